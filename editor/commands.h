@@ -1,0 +1,29 @@
+// What the window's buttons do, as plain functions over the theme.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "editor/theme.h"
+#include "host/raster.h"
+
+namespace sz {
+
+// Copies width x height from (0,0) of `src` to (x, y) of `dst`, leaving the
+// destination showing through wherever the source pixel equals `key`
+// exactly. Built from plain raster copies through a one-bit mask; leaves no
+// scratch object behind.
+void TransparentCopy(HDC& dst, HDC& src, std::int16_t& x, std::int16_t& y, std::int16_t& width,
+                     std::int16_t& height, Colour& key);
+
+// Imports the picture at `path` into palette `palette` (1..4): the picture is
+// painted at (0,0) and the palette's decorations drawn over it. A picture
+// that cannot be read leaves the screen exactly as it was and returns false.
+bool ImportPicture(Theme& theme, int palette, const std::string& path, const Options& options,
+                   Error* err);
+
+// Draws the banner strip onto palette `palette` and saves palette 2's stored
+// picture as "new.bmp" in the work folder.
+bool StampBanner(Theme& theme, int palette, Error* err);
+
+}  // namespace sz

@@ -1,0 +1,58 @@
+// Picture files (BMP, JPEG, GIF) as the editor imports them.
+//
+// Opening a picture reads only its header. Pixels are decoded on demand, and
+// a caller that needs just the top-left corner asks for just that: the
+// decoders then read no more of the file than the corner needs. The file stays
+// open for as long as the picture lives, so the whole picture can still be
+// decoded later (for instance to save it), and a file that was changed since
+// it was opened is reported, never decoded into a wrong picture.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "host/error.h"
+#include "host/image.h"
+
+namespace sz {
+
+enum class PictureKind { kBmp, kJpeg, kGif };
+
+// Largest picture accepted, in either direction and in total. Anything larger
+// is refused before a single pixel buffer is allocated.
+constexpr int kMaxPictureSide = 65535;
+constexpr std::uint64_t kMaxPicturePixels = std::uint64_t{1} << 30;
+
+class PictureFile {
+ public:
+  virtual ~PictureFile() = default;
+
+  // Opens `path` and checks its header: kind (by content, not by name),
+  // dimensions within the limits above. Errors name the file and the reason
+  // ("Couldn't read 'x.jpg': not a BMP, JPEG or GIF picture").
+  static std::shared_ptr<const PictureFile> Open(const std::string& path, Error* err);
+
+  virtual PictureKind kind() const = 0;
+  virtual int width() const = 0;
+  virtual int height() const = 0;
+  const std::string& path() const { return path_; }
+
+  // Decodes the top-left min(max_width, width) x min(max_height, height)
+  // pixels into *out (a colour image of that size). Pixels the file leaves
+  // transparent or undrawn (GIF) get `background`.
+  virtual bool DecodeTopLeft(int max_width, int max_height, Colour background, Image* out,
+                             Error* err) const = 0;
+
+  bool DecodeAll(Colour background, Image* out, Error* err) const {
+    return DecodeTopLeft(width(), height(), background, out, err);
+  }
+
+ protected:
+  explicit PictureFile(std::string path) : path_(std::move(path)) {}
+
+ private:
+  std::string path_;
+};
+
+}  // namespace sz
