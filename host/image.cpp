@@ -8,7 +8,7 @@ Image Image::Make(int width, int height, Colour fill, PixelFormat format) {
   img.height = height > 0 ? height : 0;
   img.stride = img.width;
   img.format = format;
-  img.pixels.assign(static_cast<size_t>(img.width) * img.height, fill & kColourMask);
+  img.pixels.assign(static_cast<std::size_t>(img.width) * img.height, fill & kColourMask);
   return img;
 }
 

@@ -1,6 +1,7 @@
 // The one pixel buffer of the project.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -37,10 +38,10 @@ struct Image {
   static Image Make(int width, int height, Colour fill = kWhite,
                     PixelFormat format = PixelFormat::kColour);
 
-  Colour At(int x, int y) const { return pixels[static_cast<size_t>(y) * stride + x]; }
-  Colour& At(int x, int y) { return pixels[static_cast<size_t>(y) * stride + x]; }
-  Colour* Row(int y) { return pixels.data() + static_cast<size_t>(y) * stride; }
-  const Colour* Row(int y) const { return pixels.data() + static_cast<size_t>(y) * stride; }
+  Colour At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * stride + x]; }
+  Colour& At(int x, int y) { return pixels[static_cast<std::size_t>(y) * stride + x]; }
+  Colour* Row(int y) { return pixels.data() + static_cast<std::size_t>(y) * stride; }
+  const Colour* Row(int y) const { return pixels.data() + static_cast<std::size_t>(y) * stride; }
   bool empty() const { return width <= 0 || height <= 0; }
 };
 
