@@ -1,1 +1,57 @@
 #include "editor/theme.h"
+
+namespace sz {
+
+const std::array<const char*, kPaletteCount> kPaletteCaptions = {"Blue Sky", "Beach", "City",
+                                                                 "Magenta"};
+
+const char* const kLinesOverlayFile = "lines.bmp";
+const char* const kBannerFile = "banner.bmp";
+const char* const kIconFile = "icon.bmp";
+const char* const kCreditsFile = "credits.bmp";
+
+std::string SampleScreenFile(int palette) { return "sample" + std::to_string(palette) + ".bmp"; }
+std::string SoftKeyBarFile(int palette) { return "softkey" + std::to_string(palette) + ".bmp"; }
+
+namespace {
+
+// A surface whose drawable area is exactly the picture at `path`, which must
+// be `width` x `height` (0 takes the picture's own size).
+std::unique_ptr<Surface> LoadAsset(const std::string& path, int width, int height, Error* err) {
+  auto file = PictureFile::Open(path, err);
+  if (!file) return nullptr;
+  if ((width && file->width() != width) || (height && file->height() != height)) {
+    Fail(err, "load", path,
+         "expected a picture of " + std::to_string(width) + " x " + std::to_string(height) +
+             " pixels, found " + std::to_string(file->width()) + " x " +
+             std::to_string(file->height()));
+    return nullptr;
+  }
+  auto surface = std::make_unique<Surface>(file->width() + 2, file->height() + 2);
+  if (!surface->AssignPicture(StoredPicture(file), err)) return nullptr;
+  return surface;
+}
+
+}  // namespace
+
+Theme::Theme() = default;
+
+std::unique_ptr<Theme> Theme::Load(const std::string& asset_folder, Error* err) {
+  std::unique_ptr<Theme> theme(new Theme());
+  for (int p = 1; p <= kPaletteCount; ++p) {
+    theme->screens_[p - 1] =
+        LoadAsset(asset_folder + SampleScreenFile(p), kScreenWidth, kScreenHeight, err);
+    theme->bars_[p - 1] =
+        LoadAsset(asset_folder + SoftKeyBarFile(p), kScreenWidth, kSoftKeyHeight, err);
+    if (!theme->screens_[p - 1] || !theme->bars_[p - 1]) return nullptr;
+  }
+  // The overlay's surface takes its size from its picture; the import relies
+  // on rows 131 + p existing, so anything smaller is refused.
+  theme->overlay_ = LoadAsset(asset_folder + kLinesOverlayFile, kScreenWidth, kOverlayHeight, err);
+  theme->banner_ = LoadAsset(asset_folder + kBannerFile, kScreenWidth, kBannerHeight, err);
+  if (!theme->overlay_ || !theme->banner_) return nullptr;
+  theme->canvas_ = std::make_unique<Surface>(kScreenWidth, kScreenHeight);
+  return theme;
+}
+
+}  // namespace sz

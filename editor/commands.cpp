@@ -1,0 +1,75 @@
+#include "editor/commands.h"
+
+namespace sz {
+
+void TransparentCopy(HDC& dst, HDC& src, std::int16_t& x, std::int16_t& y, std::int16_t& width,
+                     std::int16_t& height, Colour& key) {
+  // Two scratch contexts: a one-bit mask of the key pixels and a colour work
+  // image.
+  HDC mask_dc = CreateCompatibleDC(dst);
+  HDC work_dc = CreateCompatibleDC(dst);
+  HBITMAP mask = CreateBitmap(width, height, 1, 1, nullptr);
+  HBITMAP work = CreateCompatibleBitmap(dst, width, height);
+  HGDIOBJ old_mask = SelectObject(mask_dc, mask);
+  HGDIOBJ old_work = SelectObject(work_dc, work);
+
+  // Key pixels become 1 in the mask.
+  Colour old_background = SetBkColor(src, key);
+  BitBlt(mask_dc, 0, 0, width, height, src, 0, 0, SRCCOPY);
+  SetBkColor(src, old_background);
+
+  // Punch white holes into the destination where the source will land.
+  BitBlt(work_dc, 0, 0, width, height, mask_dc, 0, 0, SRCCOPY);
+  BitBlt(dst, x, y, width, height, work_dc, 0, 0, MERGEPAINT);
+
+  // The source with its key pixels turned white, ANDed into the holes.
+  BitBlt(mask_dc, 0, 0, width, height, mask_dc, 0, 0, NOTSRCCOPY);
+  BitBlt(work_dc, 0, 0, width, height, src, 0, 0, SRCCOPY);
+  BitBlt(work_dc, 0, 0, width, height, mask_dc, 0, 0, MERGEPAINT);
+  BitBlt(dst, x, y, width, height, work_dc, 0, 0, SRCAND);
+
+  SelectObject(mask_dc, old_mask);
+  SelectObject(work_dc, old_work);
+  DeleteObject(mask);
+  DeleteObject(work);
+  DeleteDC(mask_dc);
+  DeleteDC(work_dc);
+}
+
+bool ImportPicture(Theme& theme, int palette, const std::string& path, const Options& options,
+                   Error* err) {
+  if (palette < 1 || palette > kPaletteCount)
+    return Fail(err, "import", path, "there is no palette " + std::to_string(palette));
+  auto file = PictureFile::Open(path, err);
+  if (!file) return false;
+  Surface& screen = theme.screen(palette);
+  // Decoding happens before the screen changes, so a bad file leaves it as
+  // it was.
+  if (!screen.AssignPicture(StoredPicture(file), err)) return false;
+
+  HDC screen_dc = screen.dc();
+  if (LinesOn(options)) {
+    HDC overlay_dc = theme.lines_overlay().dc();
+    std::int16_t x = 0, y = kWallpaperTop, w = kScreenWidth, h = kWallpaperHeight;
+    Colour key = kBlack;
+    TransparentCopy(screen_dc, overlay_dc, x, y, w, h, key);
+  }
+  BitBlt(screen_dc, 0, kSeparatorRow, kScreenWidth, 1, theme.lines_overlay().dc(), 0,
+         kWallpaperHeight - 1 + palette, SRCCOPY);
+  BitBlt(screen_dc, 0, kSoftKeyTop, kScreenWidth, kSoftKeyHeight,
+         theme.soft_key_bar(palette).dc(), 0, 0, SRCCOPY);
+  screen.Refresh();
+  return true;
+}
+
+bool StampBanner(Theme& theme, int palette, Error* err) {
+  if (palette < 1 || palette > kPaletteCount)
+    return Fail(err, "stamp", "palette " + std::to_string(palette), "there is no such palette");
+  Surface& screen = theme.screen(palette);
+  BitBlt(screen.dc(), 0, 0, kScreenWidth, kBannerHeight, theme.banner().dc(), 0, 0, SRCCOPY);
+  screen.Refresh();
+  // Always the "Beach" screen's stored picture, whichever palette was stamped.
+  return theme.screen(2).SaveStoredPicture(theme.work_folder + "new.bmp", err);
+}
+
+}  // namespace sz
