@@ -52,24 +52,24 @@ struct BmpInfo {
   std::uint64_t row_bytes = 0;  // bytes per stored row, padding included (uncompressed)
 };
 
-// How many bytes of a file ParseBmpInfo may need at most: file header, the
-// largest info header we read, masks and a 256-entry palette.
-constexpr std::size_t kBmpMaxHeaderBytes = 14 + 124 + 12 + 256 * 4;
-
 // Parses the headers and palette of a bitmap held in memory (the whole file,
 // so the pixel data can be checked against its size).
 bool ParseBmpInfo(const std::uint8_t* data, std::size_t size, BmpInfo* info, std::string* reason);
 
 // Decodes the top-left min(max_width, width) x min(max_height, height) pixels
 // of a bitmap held in memory into *out: a top-down colour image, 0x00BBGGRR.
+// Pixels an RLE bitmap skips are black.
 bool DecodeBmp(const std::uint8_t* data, std::size_t size, int max_width, int max_height,
                Image* out, std::string* reason);
 
 // The same on any byte source. ReadBmpInfo reads only the headers and the
 // palette. DecodeBmpFrom reads only the rows the corner needs (uncompressed
 // bitmaps seek to them; RLE bitmaps are read as a stream but only the needed
-// rows are kept).
+// rows are kept). Pixels an RLE bitmap skips get `background` (black when
+// not given).
 bool ReadBmpInfo(const ByteSource& src, BmpInfo* info, std::string* reason);
+bool DecodeBmpFrom(const ByteSource& src, const BmpInfo& info, int max_width, int max_height,
+                   Colour background, Image* out, std::string* reason);
 bool DecodeBmpFrom(const ByteSource& src, const BmpInfo& info, int max_width, int max_height,
                    Image* out, std::string* reason);
 

@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include "host/bmp_read.h"
+#include "tests/host/picture_test_util.h"
+
+namespace sz {
+namespace {
+
+using test::BmpVariant;
+
+constexpr int kW = 37, kH = 23;  // odd sizes exercise row padding and nibble ends
+
+const BmpVariant kVariants[] = {
+    {"1-bit", 1, kBmpRgb, 40, false, {}},
+    {"4-bit", 4, kBmpRgb, 40, false, {}},
+    {"8-bit", 8, kBmpRgb, 40, false, {}},
+    {"8-bit top-down", 8, kBmpRgb, 40, true, {}},
+    {"16-bit 5-5-5", 16, kBmpRgb, 40, false, {}},
+    {"16-bit 5-6-5 bitfields", 16, kBmpBitfields, 40, false, {0xF800, 0x07E0, 0x001F}},
+    {"24-bit", 24, kBmpRgb, 40, false, {}},
+    {"24-bit top-down", 24, kBmpRgb, 40, true, {}},
+    {"32-bit", 32, kBmpRgb, 40, false, {}},
+    {"32-bit bitfields RGBX", 32, kBmpBitfields, 40, true, {0xFF000000, 0xFF0000, 0xFF00}},
+    {"32-bit 10-10-10 in V4", 32, kBmpBitfields, 108, false, {0x3FF00000, 0xFFC00, 0x3FF}},
+    {"16-bit 4-4-4 in V5", 16, kBmpBitfields, 124, true, {0xF00, 0xF0, 0xF}},
+    {"24-bit V5", 24, kBmpRgb, 124, false, {}},
+    {"8-bit V4", 8, kBmpRgb, 108, false, {}},
+    {"16-bit bitfields in 52-byte header", 16, kBmpBitfields, 52, false, {0xF800, 0x07E0, 0x001F}},
+    {"24-bit OS/2 core", 24, kBmpRgb, 12, false, {}},
+    {"8-bit OS/2 core", 8, kBmpRgb, 12, false, {}},
+    {"4-bit OS/2 2.x", 4, kBmpRgb, 64, false, {}},
+    {"RLE8", 8, kBmpRle8, 40, false, {}},
+    {"RLE4", 4, kBmpRle4, 40, false, {}},
+    {"RLE8 top-down", 8, kBmpRle8, 40, true, {}},
+};
+
+// Every variant decodes to the picture it was made from, whole and as any
+// corner (corners cut inside a byte of packed pixels and inside runs).
+TEST(BmpRead, EveryVariantDecodesToTheReference) {
+  for (const BmpVariant& v : kVariants) {
+    SCOPED_TRACE(v.name);
+    const Image ref = test::IndexedPicture(kW, kH, test::ColoursFor(v, 1024));
+    const Bytes file = test::EncodeBmpVariant(ref, v);
+    BmpInfo info;
+    std::string reason;
+    ASSERT_TRUE(ParseBmpInfo(file.data(), file.size(), &info, &reason)) << reason;
+    EXPECT_EQ(info.width, kW);
+    EXPECT_EQ(info.height, kH);
+    EXPECT_EQ(info.top_down, v.top_down);
+    EXPECT_EQ(info.bits_per_pixel, v.bpp);
+    EXPECT_EQ(info.header_size, v.header_size);
+    for (auto [w, h] : {std::pair{kW, kH}, {5, 3}, {kW, 1}, {1, kH}, {1000, 1000}}) {
+      Image out;
+      ASSERT_TRUE(DecodeBmp(file.data(), file.size(), w, h, &out, &reason)) << reason;
+      EXPECT_EQ(test::FirstDifference(out, test::Corner(ref, w, h)), "") << w << " x " << h;
+    }
+  }
+}
+
+// Pixels an RLE stream skips (delta, early end of line, end of bitmap) keep
+// the background; runs past the right edge are cut.
+TEST(BmpRead, RleSkippedPixelsGetTheBackground) {
+  const Bytes file = {
+      'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 14 + 40 + 8, 0, 0, 0,
+      40, 0, 0, 0, 4, 0, 0, 0, 3, 0, 0, 0, 1, 0, 8, 0, 1, 0, 0, 0,
+      0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0,
+      0, 0, 255, 0, 255, 0, 0, 0,  // palette: red, blue
+      6, 1,                        // bottom row: blue run, cut at 4
+      0, 0,                        // end of line
+      1, 0, 0, 2, 2, 1,            // middle row: one red, then delta 2 right and 1 down
+      1, 1,                        // top row, x = 3: one blue
+      0, 1,                        // end of bitmap
+  };
+  const Colour bg = Rgb(1, 2, 3), red = Rgb(255, 0, 0), blue = Rgb(0, 0, 255);
+  const Colour expected[3][4] = {{bg, bg, bg, blue}, {red, bg, bg, bg}, {blue, blue, blue, blue}};
+  MemoryByteSource src(file.data(), file.size());
+  BmpInfo info;
+  Image out;
+  std::string reason;
+  ASSERT_TRUE(ReadBmpInfo(src, &info, &reason)) << reason;
+  ASSERT_TRUE(DecodeBmpFrom(src, info, 4, 3, bg, &out, &reason)) << reason;
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(out.At(x, y), expected[y][x]) << x << "," << y;
+}
+
+// The corner of a large bottom-up bitmap is read from the end of the file,
+// row by row, without touching the rest.
+TEST(BmpRead, CornerReadsOnlyItsRows) {
+  const BmpVariant v = {"24-bit", 24, kBmpRgb, 40, false, {}};
+  const Image big = test::IndexedPicture(1000, 800, test::ColoursFor(v, 4096));
+  const Bytes file = test::EncodeBmpVariant(big, v);
+  MemoryByteSource mem(file.data(), file.size());
+  test::CountingSource src(mem);
+  BmpInfo info;
+  Image out;
+  std::string reason;
+  ASSERT_TRUE(ReadBmpInfo(src, &info, &reason)) << reason;
+  ASSERT_TRUE(DecodeBmpFrom(src, info, 176, 220, &out, &reason)) << reason;
+  EXPECT_EQ(test::FirstDifference(out, test::Corner(big, 176, 220)), "");
+  EXPECT_LE(src.bytes_read, 1024u + 220u * 176u * 3u);
+}
+
+// Fields bmconv relies on are reported as written.
+TEST(BmpRead, HeaderFieldsAsWritten) {
+  const BmpVariant v = {"4-bit", 4, kBmpRgb, 40, true, {}};
+  const Bytes file = test::EncodeBmpVariant(test::IndexedPicture(9, 2, test::ColoursFor(v, 16)), v);
+  BmpInfo info;
+  std::string reason;
+  ASSERT_TRUE(ParseBmpInfo(file.data(), file.size(), &info, &reason)) << reason;
+  EXPECT_EQ(info.file_size_field, file.size());
+  EXPECT_EQ(info.pixel_offset, 14u + 40u + 16u * 4u);
+  EXPECT_EQ(info.palette_entries, 16);
+  EXPECT_EQ(info.x_pixels_per_metre, 2835);
+  EXPECT_EQ(info.row_bytes, 8u);
+  EXPECT_EQ(info.compression, kBmpRgb);
+}
+
+}  // namespace
+}  // namespace sz

@@ -1,0 +1,76 @@
+// Helpers shared by the picture-file tests: small reference pictures, test
+// encoders for every BMP variant, and scratch folders.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/byte_source.h"
+#include "host/file_util.h"
+#include "host/image.h"
+
+namespace sz::test {
+
+// A distinct colour for each index below 65536.
+constexpr Colour IndexColour(int i) { return Rgb(i * 37 + 11, (i >> 8) * 50 + i % 7, i * 13 + 5); }
+
+// Picture of w x h where pixel (x, y) is colours[index(x, y) % colours.size()].
+// The left part changes at every pixel, the right part in runs of five, so
+// run-length encoders get both kinds of run.
+Image IndexedPicture(int w, int h, const std::vector<Colour>& colours);
+std::vector<Colour> DistinctColours(int n);
+
+// One way of storing a bitmap.
+struct BmpVariant {
+  const char* name;
+  int bpp;
+  std::uint32_t compression;
+  std::uint32_t header_size;  // 12, 40, 52, 56, 64, 108, 124
+  bool top_down;
+  std::uint32_t masks[3];  // red, green, blue for BITFIELDS; zero for the defaults
+};
+
+// The colours a variant can store exactly: 2^bpp palette entries, colours
+// quantised to the channel masks, or any colour.
+std::vector<Colour> ColoursFor(const BmpVariant& v, int n);
+
+// Encodes `img` (whose colours must be storable, see ColoursFor) as `v`.
+Bytes EncodeBmpVariant(const Image& img, const BmpVariant& v);
+
+// First differing pixel as text, or "" when both pictures are equal.
+std::string FirstDifference(const Image& a, const Image& b);
+
+// The top-left w x h of `img`.
+Image Corner(const Image& img, int w, int h);
+
+// A fresh empty folder, removed with its content when the object dies.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  const std::string& path() const { return path_; }
+  std::string File(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+void WriteFile(const std::string& path, const Bytes& data);
+
+// Counts the bytes read through it.
+class CountingSource final : public ByteSource {
+ public:
+  explicit CountingSource(const ByteSource& inner) : inner_(inner) {}
+  std::uint64_t size() const override { return inner_.size(); }
+  bool ReadAt(std::uint64_t offset, void* dst, std::size_t n, std::string* reason) const override {
+    bytes_read += n;
+    return inner_.ReadAt(offset, dst, n, reason);
+  }
+  mutable std::uint64_t bytes_read = 0;
+
+ private:
+  const ByteSource& inner_;
+};
+
+}  // namespace sz::test
