@@ -1,0 +1,142 @@
+#include "export/batch.h"
+
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "host/error.h"
+#include "host/file_util.h"
+#include "host/process.h"
+
+namespace sz {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool SameNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (Lower(a[i]) != Lower(b[i])) return false;
+  return true;
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// The interpreter's own word splitting: blanks separate, double quotes group,
+// nothing escapes.
+std::vector<std::string> SplitWords(std::string_view line) {
+  std::vector<std::string> words;
+  std::size_t i = 0;
+  while (true) {
+    while (i < line.size() && IsBlank(line[i])) ++i;
+    if (i == line.size()) return words;
+    std::string word;
+    bool quoted = false;
+    for (; i < line.size() && (quoted || !IsBlank(line[i])); ++i) {
+      if (line[i] == '"') quoted = !quoted;
+      else word += line[i];
+    }
+    words.push_back(std::move(word));
+  }
+}
+
+// Deletes every regular file of `folder` whose name matches `name` ignoring
+// case: on the platform these are all the one file. Returns false if one
+// could not be deleted.
+bool DeleteMatching(const std::string& folder, const std::string& name, std::string* output) {
+  if (name.find_first_of("/\\") != std::string::npos || name == "." || name == "..") {
+    if (output) *output += "The filename, directory name, or volume label syntax is incorrect.\n";
+    return false;
+  }
+  if (name.find_first_of("*?") != std::string::npos) {
+    if (output) *output += "Wildcards are not supported: " + name + "\n";
+    return false;
+  }
+  std::error_code ec;
+  fs::path dir = folder.empty() ? fs::path(".") : fs::path(folder);
+  std::vector<fs::path> matches;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    if (SameNoCase(it->path().filename().string(), name)) matches.push_back(it->path());
+  }
+  bool ok = true;
+  for (const fs::path& p : matches) {
+    std::error_code kind_ec;
+    // Folders and special files are not ours to delete; neither are hidden
+    // or system files (the program's manifest is one). A link goes, not
+    // what it points to.
+    fs::file_status st = fs::symlink_status(p, kind_ec);
+    if (!fs::is_regular_file(st) && !fs::is_symlink(st)) continue;
+    if (IsHiddenOrSystemFile(p.string())) continue;
+    std::error_code rm_ec;
+    if (!fs::remove(p, rm_ec) && rm_ec) {
+      if (output) *output += MakeError("delete", p.string(), rm_ec.message()).message + "\n";
+      ok = false;
+    }
+  }
+  return ok;
+}
+
+}  // namespace
+
+bool IsBatchFileName(std::string_view name) {
+  auto ends = [&](std::string_view ext) {
+    return name.size() > ext.size() && SameNoCase(name.substr(name.size() - ext.size()), ext);
+  };
+  return ends(".bat") || ends(".cmd");
+}
+
+int RunBatchScript(std::string_view script, const std::string& working_folder,
+                   std::string* output) {
+  int exit_code = 0;
+  std::size_t pos = 0;
+  while (pos < script.size()) {
+    std::size_t end = script.find_first_of("\r\n", pos);
+    if (end == std::string_view::npos) end = script.size();
+    std::string_view line = script.substr(pos, end - pos);
+    pos = end;
+    if (pos < script.size() && script[pos] == '\r') ++pos;
+    if (pos < script.size() && script[pos] == '\n') ++pos;
+
+    while (!line.empty() && (IsBlank(line.front()) || line.front() == '@')) line.remove_prefix(1);
+    if (line.empty() || line.substr(0, 2) == "::") continue;
+    std::vector<std::string> words = SplitWords(line);
+    if (words.empty()) continue;
+    const std::string& command = words[0];
+    if (SameNoCase(command, "rem")) continue;
+    if (SameNoCase(command, "del") || SameNoCase(command, "erase")) {
+      if (words.size() == 1) {
+        if (output) *output += "The syntax of the command is incorrect.\n";
+        exit_code = 1;
+      }
+      for (std::size_t i = 1; i < words.size(); ++i)
+        if (!DeleteMatching(working_folder, words[i], output)) exit_code = 1;
+      continue;
+    }
+    if (output)
+      *output += "'" + command +
+                 "' is not recognized as an internal or external command,\n"
+                 "operable program or batch file.\n";
+    exit_code = 1;
+  }
+  return exit_code;
+}
+
+bool RunBatchFile(const std::string& path, const std::string& working_folder, int* exit_code,
+                  std::string* output) {
+  Bytes text;
+  Error err;
+  if (!ReadWholeFile(path, &text, &err, std::uint64_t{1} << 20)) {
+    if (output) *output += err.message + "\n";
+    return false;
+  }
+  int code = RunBatchScript(
+      std::string_view(reinterpret_cast<const char*>(text.data()), text.size()), working_folder,
+      output);
+  if (exit_code) *exit_code = code;
+  return true;
+}
+
+}  // namespace sz

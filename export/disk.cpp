@@ -1,0 +1,27 @@
+#include "export/disk.h"
+
+namespace sz {
+
+namespace {
+
+class FileSystemDisk : public ExportDisk {
+ public:
+  bool WriteFile(const std::string& path, const Bytes& data, const char* verb,
+                 Error* err) override {
+    return WriteFileAtomic(path, data, err, verb);
+  }
+  std::optional<FileStamp> Stamp(const std::string& path) const override {
+    FileStamp stamp;
+    if (!StampFile(path, &stamp)) return std::nullopt;
+    return stamp;
+  }
+};
+
+}  // namespace
+
+ExportDisk& RealDisk() {
+  static FileSystemDisk disk;
+  return disk;
+}
+
+}  // namespace sz

@@ -1,0 +1,40 @@
+#include "export/runner.h"
+
+#include "export/batch.h"
+
+namespace sz {
+
+ProcessResult RunCommandLine(const std::string& command_line, const std::string& working_folder,
+                             const std::string& program_folder, bool capture_output) {
+  std::vector<std::string> words = SplitCommandLine(command_line);
+  if (words.empty() || !IsBatchFileName(words[0])) {
+    ProcessRequest request;
+    request.command_line = command_line;
+    request.working_folder = working_folder;
+    request.program_folder = program_folder;
+    request.capture_output = capture_output;
+    return RunProcess(request);
+  }
+  ProcessResult result;
+  // A batch file is looked for where programs are, but only needs to exist:
+  // the interpreter reads it.
+  std::string path = FindProgram(words[0], program_folder, working_folder, false);
+  if (path.empty()) {
+    result.failure = "no such program";
+    return result;
+  }
+  std::string output;
+  if (!RunBatchFile(path, working_folder, &result.exit_code, &output)) {
+    result.failure = output;
+    return result;
+  }
+  result.started = true;
+  if (capture_output) result.output = std::move(output);
+  return result;
+}
+
+void RunHiddenAndWait(std::string& command_line, std::string& working_folder) {
+  RunCommandLine(command_line, working_folder, "", false);
+}
+
+}  // namespace sz

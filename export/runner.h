@@ -1,0 +1,46 @@
+// Running the export's external commands: bmconv, makesis and the clean-up
+// script.
+#pragma once
+
+#include <string>
+
+#include "host/process.h"
+
+namespace sz {
+
+// Runs `command_line` in `working_folder` and waits for it. A first word
+// naming a batch file (".bat", ".cmd") runs through our interpreter
+// (export/batch.h); anything else is started by RunProcess, searching
+// `program_folder` first (empty: this executable's folder). The result says
+// whether it started, its exit code and, when asked, its output.
+ProcessResult RunCommandLine(const std::string& command_line, const std::string& working_folder,
+                             const std::string& program_folder, bool capture_output);
+
+// The runner as the window's routines call it: no window, the inherited
+// environment, waits for the end, reports nothing. Both texts are left as
+// they are.
+void RunHiddenAndWait(std::string& command_line, std::string& working_folder);
+
+// The seam through which the export runs its commands, so a test can stand
+// in for the tools.
+class CommandRunner {
+ public:
+  virtual ~CommandRunner() = default;
+  // Runs and waits, capturing output for the export's error messages.
+  virtual ProcessResult Run(const std::string& command_line, const std::string& working_folder) = 0;
+};
+
+// The real runner: RunCommandLine with output captured.
+class SystemRunner : public CommandRunner {
+ public:
+  explicit SystemRunner(std::string program_folder = "")
+      : program_folder_(std::move(program_folder)) {}
+  ProcessResult Run(const std::string& command_line, const std::string& working_folder) override {
+    return RunCommandLine(command_line, working_folder, program_folder_, true);
+  }
+
+ private:
+  std::string program_folder_;
+};
+
+}  // namespace sz

@@ -1,0 +1,91 @@
+// Starting one external program and waiting for it, in place of the
+// platform's process creation.
+//
+// A command line is one text: the first word names the program, the rest are
+// its arguments, split the way the platform's C runtime splits them (see
+// SplitCommandLine). The program is searched the way the platform searches:
+// the calling program's folder, the working folder, the current folder, the
+// system folders, then PATH. A name ending in ".exe" that is not found as
+// written is also looked for without the extension, so "bmconv.exe" finds our
+// `bmconv`.
+//
+// Single-threaded callers only: the runs block until the child has ended.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sz {
+
+struct ProcessRequest {
+  std::string command_line;
+  // The child's current folder. Empty: ours.
+  std::string working_folder;
+  // Searched first for the program. Empty: the folder of this executable.
+  std::string program_folder;
+  // Collect the child's stdout and stderr (interleaved) in
+  // ProcessResult::output; otherwise both go nowhere, like a console
+  // program run without a window.
+  bool capture_output = false;
+};
+
+struct ProcessResult {
+  // False when the program was not found or could not be started; `failure`
+  // then says why and nothing ran.
+  bool started = false;
+  std::string failure;
+  // The child's exit status; 128 + signal number when a signal ended it.
+  int exit_code = -1;
+  // Captured output, at most kMaxCapturedOutput bytes (the rest is dropped).
+  std::string output;
+};
+
+constexpr std::size_t kMaxCapturedOutput = std::size_t{1} << 20;
+
+// Starts the program with the caller's environment, its standard input
+// empty, and waits for it with no time limit.
+ProcessResult RunProcess(const ProcessRequest& request);
+
+// Splits a command line as the platform's C runtime does:
+// - the program name (first word) ends at the first blank outside double
+//   quotes; quotes only group, backslashes are plain characters;
+// - in the arguments, blanks outside quotes separate, double quotes group,
+//   2n backslashes before a quote give n backslashes and the quote groups,
+//   2n+1 give n backslashes and a literal quote, and backslashes elsewhere
+//   are plain; "" inside a quoted part gives a literal quote.
+std::vector<std::string> SplitCommandLine(std::string_view command_line);
+
+// The path of the program `name` (the first word of a command line) by the
+// search order above, or "" when there is none. A name holding a folder
+// separator is not searched: it is taken relative to the current folder.
+// With `executable` false any regular file counts (a script that an
+// interpreter reads).
+std::string FindProgram(const std::string& name, const std::string& program_folder,
+                        const std::string& working_folder, bool executable = true);
+
+// The folder of the running executable, ending in a separator.
+std::string ThisProgramFolder();
+
+// Who wrote a file: a tool's exit code alone does not prove it wrote its
+// output, and a file left from an earlier run must not pass for a new one.
+// Two stamps of one path differ whenever the file was written or replaced in
+// between (file identity, times and size all take part).
+struct FileStamp {
+  std::uint64_t device = 0;
+  std::uint64_t file = 0;         // identity within the device (inode)
+  std::int64_t modified_ns = 0;   // last write
+  std::int64_t changed_ns = 0;    // last change of data or attributes
+  std::uint64_t size = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+
+// The stamp of the regular file at `path`; false when there is none.
+bool StampFile(const std::string& path, FileStamp* stamp);
+
+// True for a file the platform's command interpreter treats as hidden or
+// system, which its `del` leaves alone. On POSIX: a name starting with '.'.
+bool IsHiddenOrSystemFile(const std::string& path);
+
+}  // namespace sz

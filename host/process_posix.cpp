@@ -1,0 +1,290 @@
+#include "host/process.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+extern char** environ;
+
+namespace sz {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+bool EndsWithNoCase(std::string_view s, std::string_view suffix) {
+  if (s.size() < suffix.size()) return false;
+  for (std::size_t i = 0; i < suffix.size(); ++i) {
+    char a = s[s.size() - suffix.size() + i];
+    char b = suffix[i];
+    if (a >= 'A' && a <= 'Z') a = static_cast<char>(a - 'A' + 'a');
+    if (a != b) return false;
+  }
+  return true;
+}
+
+bool IsRunnableFile(const std::string& path, bool executable) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+         (!executable || ::access(path.c_str(), X_OK) == 0);
+}
+
+std::string WithSlash(std::string folder) {
+  if (!folder.empty() && folder.back() != '/') folder += '/';
+  return folder;
+}
+
+// The name as written, then without ".exe" when it has that ending.
+std::vector<std::string> NameVariants(const std::string& name) {
+  std::vector<std::string> names{name};
+  if (EndsWithNoCase(name, ".exe") && name.size() > 4) names.push_back(name.substr(0, name.size() - 4));
+  return names;
+}
+
+[[noreturn]] void ReportAndExit(int report_fd, int stage) {
+  int message[2] = {stage, errno};
+  // Nothing more can be done in the child if this write fails.
+  if (::write(report_fd, message, sizeof message) < 0) ::_exit(127);
+  ::_exit(127);
+}
+
+// Runs in the child between fork and exec: only async-signal-safe calls.
+// On failure the errno travels to the parent through `report_fd`.
+[[noreturn]] void ExecChild(const char* path, char* const* argv, const char* folder, int out_fd,
+                            int report_fd) {
+  int null_fd = ::open("/dev/null", O_RDWR);
+  if (null_fd >= 0) ::dup2(null_fd, 0);
+  int sink = out_fd >= 0 ? out_fd : null_fd;
+  if (sink >= 0) {
+    ::dup2(sink, 1);
+    ::dup2(sink, 2);
+  }
+  // Stage 0: changing to the working folder; stage 1: exec.
+  if (folder[0] != '\0' && ::chdir(folder) != 0) ReportAndExit(report_fd, 0);
+  ::execve(path, argv, environ);
+  ReportAndExit(report_fd, 1);
+}
+
+// Reads until end of file, keeping at most kMaxCapturedOutput bytes.
+void Drain(int fd, std::string* out) {
+  char buf[4096];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    std::size_t room = kMaxCapturedOutput - std::min(out->size(), kMaxCapturedOutput);
+    out->append(buf, std::min(room, static_cast<std::size_t>(n)));
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> SplitCommandLine(std::string_view line) {
+  std::vector<std::string> words;
+  std::size_t i = 0;
+  const std::size_t n = line.size();
+  while (i < n && IsBlank(line[i])) ++i;
+  if (i == n) return words;
+
+  // The program name: quotes group, nothing escapes.
+  std::string program;
+  bool quoted = false;
+  for (; i < n; ++i) {
+    char c = line[i];
+    if (c == '"') {
+      quoted = !quoted;
+    } else if (IsBlank(c) && !quoted) {
+      break;
+    } else {
+      program += c;
+    }
+  }
+  words.push_back(std::move(program));
+
+  // The arguments.
+  for (;;) {
+    while (i < n && IsBlank(line[i])) ++i;
+    if (i == n) break;
+    std::string word;
+    quoted = false;
+    while (i < n) {
+      std::size_t slashes = 0;
+      while (i < n && line[i] == '\\') {
+        ++slashes;
+        ++i;
+      }
+      if (i < n && line[i] == '"') {
+        word.append(slashes / 2, '\\');
+        if (slashes % 2 == 1) {
+          word += '"';  // escaped quote
+          ++i;
+        } else if (quoted && i + 1 < n && line[i + 1] == '"') {
+          word += '"';  // "" inside quotes
+          i += 2;
+        } else {
+          quoted = !quoted;
+          ++i;
+        }
+        continue;
+      }
+      word.append(slashes, '\\');
+      if (i == n || (IsBlank(line[i]) && !quoted)) break;
+      word += line[i++];
+    }
+    words.push_back(std::move(word));
+  }
+  return words;
+}
+
+std::string ThisProgramFolder() {
+  std::error_code ec;
+  fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) return "";
+  return WithSlash(self.parent_path().string());
+}
+
+std::string FindProgram(const std::string& name, const std::string& program_folder,
+                        const std::string& working_folder, bool executable) {
+  if (name.empty()) return "";
+  if (name.find('/') != std::string::npos) {
+    for (const std::string& candidate : NameVariants(name))
+      if (IsRunnableFile(candidate, executable)) return candidate;
+    return "";
+  }
+  std::vector<std::string> folders;
+  folders.push_back(program_folder.empty() ? ThisProgramFolder() : WithSlash(program_folder));
+  if (!working_folder.empty()) folders.push_back(WithSlash(working_folder));
+  folders.push_back("./");
+  // The system folders; PATH usually names them again, which costs nothing.
+  folders.push_back("/usr/bin/");
+  folders.push_back("/bin/");
+  if (const char* path = std::getenv("PATH")) {
+    std::string_view rest(path);
+    while (true) {
+      std::size_t colon = rest.find(':');
+      std::string_view entry = rest.substr(0, colon);
+      // An empty entry means the current folder, as for the shell.
+      folders.push_back(entry.empty() ? std::string("./") : WithSlash(std::string(entry)));
+      if (colon == std::string_view::npos) break;
+      rest.remove_prefix(colon + 1);
+    }
+  }
+  // Each folder is tried with every variant before the next folder, so a
+  // `bmconv` beside us wins over a `bmconv.exe` further down the search.
+  for (const std::string& folder : folders) {
+    if (folder.empty()) continue;
+    for (const std::string& candidate : NameVariants(name))
+      if (IsRunnableFile(folder + candidate, executable)) return folder + candidate;
+  }
+  return "";
+}
+
+bool IsHiddenOrSystemFile(const std::string& path) {
+  std::string name = fs::path(path).filename().string();
+  return !name.empty() && name[0] == '.';
+}
+
+bool StampFile(const std::string& path, FileStamp* stamp) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  stamp->device = static_cast<std::uint64_t>(st.st_dev);
+  stamp->file = static_cast<std::uint64_t>(st.st_ino);
+  stamp->modified_ns = std::int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec;
+  stamp->changed_ns = std::int64_t{st.st_ctim.tv_sec} * 1000000000 + st.st_ctim.tv_nsec;
+  stamp->size = static_cast<std::uint64_t>(st.st_size);
+  return true;
+}
+
+ProcessResult RunProcess(const ProcessRequest& request) {
+  ProcessResult result;
+  std::vector<std::string> words = SplitCommandLine(request.command_line);
+  if (words.empty() || words[0].empty()) {
+    result.failure = "the command line names no program";
+    return result;
+  }
+  std::string path = FindProgram(words[0], request.program_folder, request.working_folder);
+  if (path.empty()) {
+    result.failure = "no such program";
+    return result;
+  }
+  // A relative hit ("./x") must still name the same file after the child
+  // changes its folder.
+  std::error_code ec;
+  fs::path absolute = fs::absolute(path, ec);
+  if (!ec) path = absolute.string();
+
+  // Everything the child needs is built before fork: after it only
+  // async-signal-safe calls are allowed.
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+
+  int report[2];
+  if (::pipe2(report, O_CLOEXEC) != 0) {
+    result.failure = std::strerror(errno);
+    return result;
+  }
+  int out[2] = {-1, -1};
+  if (request.capture_output && ::pipe2(out, O_CLOEXEC) != 0) {
+    result.failure = std::strerror(errno);
+    ::close(report[0]);
+    ::close(report[1]);
+    return result;
+  }
+
+  pid_t pid = ::fork();
+  if (pid == 0) ExecChild(path.c_str(), argv.data(), request.working_folder.c_str(), out[1], report[1]);
+  int fork_errno = errno;
+  ::close(report[1]);
+  if (out[1] >= 0) ::close(out[1]);
+  if (pid < 0) {
+    ::close(report[0]);
+    if (out[0] >= 0) ::close(out[0]);
+    result.failure = std::strerror(fork_errno);
+    return result;
+  }
+
+  if (out[0] >= 0) {
+    Drain(out[0], &result.output);
+    ::close(out[0]);
+  }
+  // The report pipe closes on a successful exec; otherwise it carries the
+  // stage that failed and its errno.
+  int failed[2];
+  std::size_t got = 0;
+  while (got < sizeof failed) {
+    ssize_t n = ::read(report[0], reinterpret_cast<char*>(failed) + got, sizeof failed - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  ::close(report[0]);
+
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (got == sizeof failed) {
+    result.failure = (failed[0] == 0 ? "working folder '" + request.working_folder + "': "
+                                     : std::string()) +
+                     std::strerror(failed[1]);
+    result.output.clear();
+    return result;
+  }
+  result.started = true;
+  if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
+  else if (WIFSIGNALED(status)) result.exit_code = 128 + WTERMSIG(status);
+  return result;
+}
+
+}  // namespace sz

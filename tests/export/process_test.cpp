@@ -1,0 +1,141 @@
+// The spawner and the command runner, against our little helper program.
+#include "host/process.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+
+#include "export/runner.h"
+#include "tests/export/export_test_util.h"
+
+namespace sz {
+namespace {
+
+using test::TempFolder;
+
+const std::string kHelper = SZ_TEST_HELPER;
+
+// The helper, quoted as a command line's program word.
+std::string Helper() { return "\"" + kHelper + "\""; }
+
+ProcessResult Spawn(const std::string& command_line, const std::string& folder = "",
+                  const std::string& program_folder = "/nonexistent-program-folder/") {
+  ProcessRequest request;
+  request.command_line = command_line;
+  request.working_folder = folder;
+  request.program_folder = program_folder;
+  request.capture_output = true;
+  return RunProcess(request);
+}
+
+TEST(SplitCommandLine, FollowsThePlatformRules) {
+  struct Case {
+    const char* line;
+    std::vector<std::string> words;
+  };
+  const Case cases[] = {
+      {"bmconv.exe EidPic.mbm /c24EidPic0.bmp /c24EidPic1.bmp",
+       {"bmconv.exe", "EidPic.mbm", "/c24EidPic0.bmp", "/c24EidPic1.bmp"}},
+      {"  makesis.exe \t skinwright.pkg  ", {"makesis.exe", "skinwright.pkg"}},
+      {"\"C:\\Program Files\\sdk\\bmconv.exe\" a", {"C:\\Program Files\\sdk\\bmconv.exe", "a"}},
+      // In the program word quotes only group and backslashes stay.
+      {"pro\"g x\"y z", {"prog xy", "z"}},
+      {"dir\\\"x y\" z", {"dir\\x y", "z"}},
+      // Arguments: quotes group, 2n / 2n+1 backslashes before a quote.
+      {"p \"a b\" c", {"p", "a b", "c"}},
+      {"p a\\\\b c", {"p", "a\\\\b", "c"}},
+      {"p a\\\"b", {"p", "a\"b"}},
+      {"p a\\\\\\\"b", {"p", "a\\\"b"}},
+      {"p a\\\\\"b c\"", {"p", "a\\b c"}},
+      {"p \"a\"\"b\"", {"p", "a\"b"}},
+      {"p \"\" x", {"p", "", "x"}},
+      {"p \"C:\\work folder\\\\\"", {"p", "C:\\work folder\\"}},
+      {"p \"unterminated arg", {"p", "unterminated arg"}},
+      {"", {}},
+      {"   ", {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SplitCommandLine(c.line), c.words) << c.line;
+}
+
+TEST(RunProcess, PassesArgumentsFolderAndEnvironment) {
+  TempFolder work;
+  ProcessResult args = Spawn(Helper() + " args \"a b\" c\\\"d \"\" e\\\\f /c24x.bmp", work.path());
+  ASSERT_TRUE(args.started) << args.failure;
+  EXPECT_EQ(args.exit_code, 0);
+  EXPECT_EQ(args.output, "[a b]\n[c\"d]\n[]\n[e\\\\f]\n[/c24x.bmp]\n");
+
+  ProcessResult cwd = Spawn(Helper() + " cwd", work.path());
+  EXPECT_EQ(cwd.output, std::filesystem::path(work.path()).parent_path().string() + "\n");
+
+  ::setenv("SZ_SPAWN_PROBE", "inherited value", 1);
+  EXPECT_EQ(Spawn(Helper() + " env SZ_SPAWN_PROBE").output, "inherited value\n");
+  ::unsetenv("SZ_SPAWN_PROBE");
+
+  // Exit code, standard error captured, standard input empty (never ours).
+  EXPECT_EQ(Spawn(Helper() + " exit 7").exit_code, 7);
+  EXPECT_EQ(Spawn(Helper() + " stderr oops").output, "oops\n");
+  EXPECT_EQ(Spawn(Helper() + " stdin").output, "0\n");
+}
+
+TEST(RunProcess, OutputGoesNowhereUnlessCaptured) {
+  ProcessRequest request;
+  request.command_line = Helper() + " args visible";
+  ProcessResult r = RunProcess(request);
+  EXPECT_TRUE(r.started);
+  EXPECT_EQ(r.output, "");
+}
+
+TEST(RunProcess, MissingProgramOrFolderReturnsAtOnce) {
+  TempFolder work;
+  auto start = std::chrono::steady_clock::now();
+  ProcessResult missing = Spawn("no-such-tool-xyz.exe a b", work.path());
+  EXPECT_FALSE(missing.started);
+  EXPECT_EQ(missing.failure, "no such program");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+
+  ProcessResult no_folder = Spawn(Helper() + " cwd", work / "missing/");
+  EXPECT_FALSE(no_folder.started);
+  EXPECT_NE(no_folder.failure.find("working folder"), std::string::npos) << no_folder.failure;
+  EXPECT_NE(no_folder.failure.find("No such file"), std::string::npos) << no_folder.failure;
+
+  EXPECT_FALSE(Spawn("").started);
+  EXPECT_FALSE(Spawn("\"\" x").started);
+}
+
+TEST(RunProcess, SearchesProgramFolderThenWorkFolderAndDropsExe) {
+  TempFolder programs;
+  TempFolder work;
+  // "true" in the program folder must win over the system's /usr/bin/true,
+  // both as written and as "true.exe".
+  test::CopyProgram(kHelper, programs / "true");
+  EXPECT_EQ(Spawn("true exit 5", work.path(), programs.path()).exit_code, 5);
+  EXPECT_EQ(Spawn("true.exe exit 6", work.path(), programs.path()).exit_code, 6);
+  // A tool only in the work folder is found there.
+  test::CopyProgram(kHelper, work / "worktool");
+  ProcessResult local = Spawn("worktool.exe exit 3", work.path(), programs.path());
+  ASSERT_TRUE(local.started) << local.failure;
+  EXPECT_EQ(local.exit_code, 3);
+  // A file that is there but cannot be run is not a program.
+  test::WriteText(programs / "notrun", "data");
+  EXPECT_FALSE(Spawn("notrun", work.path(), programs.path()).started);
+}
+
+// The spec'd front: nothing returned, both texts left as they were.
+TEST(RunHiddenAndWait, RunsInTheFolderAndKeepsItsArguments) {
+  TempFolder work;
+  std::string line = Helper() + " write out.txt done";
+  std::string folder = work.path();
+  const std::string line_before = line;
+  RunHiddenAndWait(line, folder);
+  EXPECT_EQ(test::ReadText(work / "out.txt"), "done");
+  EXPECT_EQ(line, line_before);
+  EXPECT_EQ(folder, work.path());
+
+  std::string missing = "no-such-tool-xyz.exe";
+  RunHiddenAndWait(missing, folder);  // returns, nothing else
+}
+
+}  // namespace
+}  // namespace sz
