@@ -1,0 +1,182 @@
+#include "tools/bmconv/mbm.h"
+
+#include <cstdint>
+#include <limits>
+
+#include "host/le.h"
+
+namespace sz {
+
+namespace {
+
+std::uint16_t Crc16Ccitt(const std::uint8_t* p, std::size_t n) {
+  std::uint16_t crc = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    crc ^= static_cast<std::uint16_t>(p[i] << 8);
+    for (int bit = 0; bit < 8; ++bit)
+      crc = static_cast<std::uint16_t>((crc & 0x8000) ? (crc << 1) ^ 0x1021 : crc << 1);
+  }
+  return crc;
+}
+
+// A compressed token of at most 4 bytes never expands to more than 384, so
+// data that would have to grow more than this are refused before the buffer
+// is allocated.
+constexpr std::uint64_t kMaxExpansion = 192;
+
+bool BadBitmap(std::string* reason, std::size_t index, const std::string& what) {
+  *reason = "bitmap " + std::to_string(index + 1) + ": " + what;
+  return false;
+}
+
+}  // namespace
+
+std::uint32_t MbmUidChecksum(std::uint32_t uid1, std::uint32_t uid2, std::uint32_t uid3) {
+  const std::uint32_t uids[3] = {uid1, uid2, uid3};
+  std::uint8_t even[6], odd[6];
+  for (int i = 0; i < 12; ++i) {
+    const auto b = static_cast<std::uint8_t>(uids[i / 4] >> (8 * (i % 4)));
+    (i % 2 ? odd : even)[i / 2] = b;
+  }
+  return static_cast<std::uint32_t>(Crc16Ccitt(odd, 6)) << 16 | Crc16Ccitt(even, 6);
+}
+
+int TwipsFromResolution(int pixels, std::int32_t pixels_per_metre) {
+  if (pixels_per_metre <= 0) return 0;
+  // 1440 twips per inch, 25.4 mm per inch; both divisions truncate, in this
+  // order, as the SDK tool does.
+  const std::int64_t twips = std::int64_t{pixels} * 1440000 / 254 / pixels_per_metre;
+  return static_cast<int>(twips);
+}
+
+MbmBitmap MakeMbmBitmap(const Image& image, MbmMode mode, std::int32_t x_pixels_per_metre,
+                        std::int32_t y_pixels_per_metre, const Colour256Map* map256) {
+  MbmBitmap bm;
+  bm.width = image.width;
+  bm.height = image.height;
+  bm.twips_width = TwipsFromResolution(image.width, x_pixels_per_metre);
+  bm.twips_height = TwipsFromResolution(image.height, y_pixels_per_metre);
+  bm.mode = mode;
+  bm.header_size = kMbmHeaderSize;
+  bm.data = PackMbmPixels(image, mode, map256);
+  return bm;
+}
+
+bool EncodeMbm(const std::vector<MbmBitmap>& bitmaps, bool compress, Bytes* out,
+               std::string* reason) {
+  Bytes file;
+  LeWriter w(&file);
+  w.U32(kMbmFileStoreUid);
+  w.U32(kMbmMultiBitmapUid);
+  w.U32(0);
+  w.U32(MbmUidChecksum(kMbmFileStoreUid, kMbmMultiBitmapUid, 0));
+  w.U32(0);  // trailer offset, patched below
+  const std::uint64_t trailer_bytes = 4 + 4 * std::uint64_t{bitmaps.size()};
+  std::vector<std::uint32_t> offsets;
+  for (std::size_t i = 0; i < bitmaps.size(); ++i) {
+    const MbmBitmap& bm = bitmaps[i];
+    const std::size_t stride = MbmStride(bm.mode.bits_per_pixel, bm.width);
+    if (stride == 0 || bm.height < 1 ||
+        bm.data.size() != stride * static_cast<std::size_t>(bm.height))
+      return BadBitmap(reason, i, "pixel buffer does not match its size and depth");
+    Bytes packed;
+    const std::uint32_t compression =
+        compress ? CompressMbmPixels(bm.data, bm.mode.bits_per_pixel, &packed) : kMbmNoCompression;
+    const Bytes& payload = compression == kMbmNoCompression ? bm.data : packed;
+    if (file.size() + kMbmHeaderSize + payload.size() + trailer_bytes >
+        std::numeric_limits<std::uint32_t>::max()) {
+      *reason = "the file would be larger than 4 GiB";
+      return false;
+    }
+    offsets.push_back(static_cast<std::uint32_t>(file.size()));
+    w.U32(static_cast<std::uint32_t>(kMbmHeaderSize + payload.size()));
+    w.U32(kMbmHeaderSize);
+    w.U32(static_cast<std::uint32_t>(bm.width));
+    w.U32(static_cast<std::uint32_t>(bm.height));
+    w.U32(static_cast<std::uint32_t>(bm.twips_width));
+    w.U32(static_cast<std::uint32_t>(bm.twips_height));
+    w.U32(static_cast<std::uint32_t>(bm.mode.bits_per_pixel));
+    w.U32(bm.mode.colour ? 1 : 0);
+    w.U32(0);  // palette entries: never stored
+    w.U32(compression);
+    w.Bytes(payload.data(), payload.size());
+  }
+  w.PatchU32(16, static_cast<std::uint32_t>(file.size()));
+  w.U32(static_cast<std::uint32_t>(offsets.size()));
+  for (std::uint32_t off : offsets) w.U32(off);
+  *out = std::move(file);
+  return true;
+}
+
+bool ReadMbm(const Bytes& file, std::vector<MbmBitmap>* bitmaps, std::string* reason) {
+  LeReader r(file.data(), file.size());
+  const std::uint32_t uid1 = r.U32(), uid2 = r.U32(), uid3 = r.U32(), checksum = r.U32();
+  const std::uint32_t trailer = r.U32();
+  if (!r.ok()) return *reason = "file is too short for a multi-bitmap file", false;
+  if (uid1 == kMbmRomImageUid)
+    return *reason = "ROM image multi-bitmap files are not supported", false;
+  if (uid1 != kMbmFileStoreUid || uid2 != kMbmMultiBitmapUid)
+    return *reason = "not a multi-bitmap file", false;
+  if (checksum != MbmUidChecksum(uid1, uid2, uid3))
+    return *reason = "bad UID checksum", false;
+  r.Seek(trailer);
+  const std::uint32_t count = r.U32();
+  if (!r.ok() || trailer < kMbmFileHeaderSize)
+    return *reason = "trailer offset " + std::to_string(trailer) + " is out of the file", false;
+  if (count > (file.size() - r.pos()) / 4)
+    return *reason = "trailer lists " + std::to_string(count) + " bitmaps, more than it holds", false;
+  std::vector<std::uint32_t> offsets(count);
+  for (auto& off : offsets) off = r.U32();
+
+  std::vector<MbmBitmap> result(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    MbmBitmap& bm = result[i];
+    LeReader h(file.data(), file.size());
+    h.Seek(offsets[i]);
+    bm.bitmap_size = h.U32();
+    bm.header_size = h.U32();
+    const std::int32_t width = h.I32(), height = h.I32();
+    bm.twips_width = h.I32();
+    bm.twips_height = h.I32();
+    const std::int32_t bpp = h.I32();
+    const std::uint32_t colour = h.U32();
+    bm.palette_entries = h.U32();
+    bm.compression = h.U32();
+    if (!h.ok()) return BadBitmap(reason, i, "header is out of the file");
+    if (bm.header_size != kMbmHeaderSize)
+      return BadBitmap(reason, i, "unsupported header size " + std::to_string(bm.header_size));
+    if (bm.bitmap_size < kMbmHeaderSize || bm.bitmap_size > file.size() - offsets[i])
+      return BadBitmap(reason, i, "size " + std::to_string(bm.bitmap_size) + " does not fit the file");
+    if (width < 1 || height < 1)
+      return BadBitmap(reason, i, "bad dimensions " + std::to_string(width) + " x " + std::to_string(height));
+    if (!IsReadableMbmDepth(bpp)) return BadBitmap(reason, i, "unsupported depth " + std::to_string(bpp));
+    if (colour > 1) return BadBitmap(reason, i, "unsupported colour flag " + std::to_string(colour));
+    if (bm.palette_entries != 0) return BadBitmap(reason, i, "bitmaps with a palette are not supported");
+    if (bm.compression != kMbmNoCompression && bm.compression != MbmCompressionFor(bpp))
+      return BadBitmap(reason, i, "unsupported compression " + std::to_string(bm.compression) +
+                                      " at " + std::to_string(bpp) + " bits per pixel");
+    bm.width = width;
+    bm.height = height;
+    bm.mode = MbmMode{bpp, colour == 1};
+
+    const std::uint64_t expected = std::uint64_t{MbmStride(bpp, width)} * static_cast<std::uint64_t>(height);
+    const std::uint8_t* payload = file.data() + offsets[i] + kMbmHeaderSize;
+    const std::size_t payload_size = bm.bitmap_size - kMbmHeaderSize;
+    if (expected > kMbmMaxDataBytes) return BadBitmap(reason, i, "bitmap is too large");
+    if (bm.compression == kMbmNoCompression) {
+      if (payload_size < expected) return BadBitmap(reason, i, "pixel data are truncated");
+      bm.data.assign(payload, payload + expected);
+    } else {
+      std::string why;
+      if (expected > payload_size * kMaxExpansion)
+        return BadBitmap(reason, i, "compressed data are too short for the bitmap");
+      if (!DecompressMbmPixels(payload, payload_size, bm.compression, expected, &bm.data, &why))
+        return BadBitmap(reason, i, why);
+    }
+    bm.image = UnpackMbmPixels(bm.data.data(), width, height, bm.mode);
+  }
+  *bitmaps = std::move(result);
+  return true;
+}
+
+}  // namespace sz

@@ -1,0 +1,80 @@
+// Multi-bitmap files (.mbm): the phone's bitmap container, in the file-store
+// form its SDK's bitmap converter writes.
+//
+// Layout, all integers little-endian:
+//   0    uid1 0x10000037, uid2 0x10000042, uid3 0, uid checksum 0x47396439
+//   16   u32 file offset of the trailer
+//   20   the bitmaps back to back, no alignment: a 40-byte header, then the
+//        pixel data (compressed or not, any byte count)
+//   ...  trailer: u32 count, then count u32 file offsets of the bitmaps
+// The bitmap header is ten int32: bitmap size (header + data), header size
+// (40), width, height, width and height in twips, bits per pixel, colour flag
+// (0 grey, 1 colour), palette entries (0) and compression (mbm_codec.h).
+// Pixel data are described in mbm_codec.h.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/file_util.h"
+#include "host/image.h"
+#include "tools/bmconv/mbm_codec.h"
+
+namespace sz {
+
+constexpr std::uint32_t kMbmFileStoreUid = 0x10000037;
+constexpr std::uint32_t kMbmMultiBitmapUid = 0x10000042;
+constexpr std::uint32_t kMbmRomImageUid = 0x10000041;
+constexpr std::uint32_t kMbmHeaderSize = 40;
+constexpr std::size_t kMbmFileHeaderSize = 20;
+
+// Largest uncompressed pixel buffer of one bitmap this code writes or reads.
+constexpr std::size_t kMbmMaxDataBytes = std::size_t{1} << 28;
+
+struct MbmBitmap {
+  int width = 0;
+  int height = 0;
+  int twips_width = 0;
+  int twips_height = 0;
+  MbmMode mode;
+  // The header fields as stored. ReadMbm fills them; EncodeMbm works them out
+  // itself and ignores these.
+  std::uint32_t bitmap_size = 0;
+  std::uint32_t header_size = 0;
+  std::uint32_t palette_entries = 0;
+  std::uint32_t compression = kMbmNoCompression;
+  // The uncompressed stored buffer, MbmStride * height bytes, padding
+  // included (mbm_codec.h).
+  Bytes data;
+  // The pixels as colours (ReadMbm only; see UnpackMbmPixels).
+  Image image;
+};
+
+// The checksum word of a UID triple (CRC-CCITT over the even and the odd
+// bytes of the three little-endian UIDs).
+std::uint32_t MbmUidChecksum(std::uint32_t uid1, std::uint32_t uid2, std::uint32_t uid3);
+
+// A size in twips from a size in pixels and a resolution; 0 when the
+// resolution is not positive.
+int TwipsFromResolution(int pixels, std::int32_t pixels_per_metre);
+
+// One bitmap from a picture: packed at `mode` (grey remap included), twips
+// from the resolution. `map256` maps 8-bit colour (null: fixed palette).
+MbmBitmap MakeMbmBitmap(const Image& image, MbmMode mode, std::int32_t x_pixels_per_metre,
+                        std::int32_t y_pixels_per_metre, const Colour256Map* map256 = nullptr);
+
+// The whole file, bitmaps in order. With `compress` each bitmap gets its
+// depth's compressor and is stored plain when that gives up. Fails (bare
+// reason) when a bitmap's buffer does not match its size and depth or the
+// file would pass 4 GiB.
+bool EncodeMbm(const std::vector<MbmBitmap>& bitmaps, bool compress, Bytes* out,
+               std::string* reason);
+
+// Reads every bitmap of a file-store MBM: header fields, uncompressed buffer
+// and pixels. Refuses (bare reason) anything it does not fully understand:
+// other UIDs (ROM images included), bad offsets or sizes, unknown depths or
+// compressions, palettes, data that do not decode to exactly the buffer.
+bool ReadMbm(const Bytes& file, std::vector<MbmBitmap>* bitmaps, std::string* reason);
+
+}  // namespace sz
