@@ -1,0 +1,261 @@
+#include "export/export.h"
+
+#include <optional>
+
+#include "export/text_files.h"
+#include "host/bmp_write.h"
+#include "host/raster.h"
+
+namespace sz {
+
+namespace {
+
+constexpr int kTopCanvasOuterWidth = kScreenWidth + 2;  // drawable 176 x 68
+constexpr int kTopCanvasOuterHeight = kTopBandHeight + 2;
+// With lines on, the wallpaper leaves out the white side columns 0 and 175.
+constexpr int kNarrowWallpaperWidth = kScreenWidth - 2;
+constexpr int kWallpaperCanvasOuterHeight = kWallpaperHeight + 2;
+
+std::string WithSeparator(std::string folder) {
+  if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder += '/';
+  return folder;
+}
+
+// Saves the surface's stored picture as a 24-bit BMP through the disk seam.
+bool SaveStored(const Surface& surface, const std::string& path, ExportDisk& disk, Error* err) {
+  const StoredPicture& picture = surface.stored();
+  if (picture.empty()) return Fail(err, "save", path, "there is no picture to save");
+  Image whole;
+  if (!picture.DecodeTopLeft(picture.width(), picture.height(), &whole, err)) return false;
+  return disk.WriteFile(path, EncodeBmp24(whole), "save", err);
+}
+
+// The tool's output without carriage returns, blank lines and trailing
+// blanks, for a message.
+std::string Tidy(const std::string& output) {
+  std::string out;
+  std::size_t pos = 0;
+  while (pos < output.size()) {
+    std::size_t end = output.find('\n', pos);
+    if (end == std::string::npos) end = output.size();
+    std::string line = output.substr(pos, end - pos);
+    pos = end + 1;
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
+      line.pop_back();
+    if (line.empty()) continue;
+    if (!out.empty()) out += '\n';
+    out += line;
+  }
+  return out;
+}
+
+class Pipeline {
+ public:
+  Pipeline(Theme& theme, const Options& options, const ExportSetup& setup)
+      : theme_(theme),
+        options_(options),
+        setup_(setup),
+        system_runner_(setup.program_folder),
+        runner_(setup.runner ? *setup.runner : system_runner_),
+        disk_(setup.disk ? *setup.disk : RealDisk()),
+        w_(WithSeparator(theme.work_folder)) {}
+
+  ExportResult Run() {
+    // Steps 1-10 stop at the first failure: every later step needs what the
+    // failed one should have made, and makesis run on stale or missing
+    // files could replace a good installation file with a wrong one.
+    bool ok = SaveBanner() && SaveTops() && SaveWallpapers() && ConvertIdlePictures() &&
+              ConvertWallpapers() && WriteTexts() && BuildPackage();
+    CleanUp();
+    result_.ok = ok;
+    if (ok) result_.sis_path = w_ + kInstallationFile;
+    return std::move(result_);
+  }
+
+ private:
+  void Progress(ExportStep step, const std::string& what) {
+    if (setup_.progress)
+      setup_.progress("[" + std::to_string(static_cast<int>(step)) + "/" +
+                      std::to_string(kExportStepCount) + "] " + what);
+  }
+
+  bool Failed(ExportStep step, const Error& err, std::string tool_output = "") {
+    result_.failed_step = step;
+    result_.message = err.message;
+    result_.tool_output = std::move(tool_output);
+    return false;
+  }
+
+  // Step 1.
+  bool SaveBanner() {
+    Progress(ExportStep::kSaveBanner, "save the banner as EidPic0.bmp");
+    Error err;
+    if (!SaveStored(theme_.banner(), w_ + "EidPic0.bmp", disk_, &err))
+      return Failed(ExportStep::kSaveBanner, err);
+    return true;
+  }
+
+  // Steps 2 and 3: the top band of each screen, rows 0-67 with the
+  // separator row, as "EidPic<p>.bmp".
+  bool SaveTops() {
+    Surface& canvas = theme_.work_canvas();
+    Progress(ExportStep::kSizeCanvasForTops, "size the work canvas to 176 x 68");
+    canvas.SetOuterSize(kTopCanvasOuterWidth, kTopCanvasOuterHeight);
+    Progress(ExportStep::kSaveTops, "save the top pictures EidPic1.bmp to EidPic4.bmp");
+    for (int p = 1; p <= kPaletteCount; ++p) {
+      BitBlt(canvas.dc(), 0, 0, kScreenWidth, kTopBandHeight, theme_.screen(p).dc(), 0, 0,
+             SRCCOPY);
+      canvas.SnapshotToStored();
+      Error err;
+      if (!SaveStored(canvas, w_ + "EidPic" + std::to_string(p) + ".bmp", disk_, &err))
+        return Failed(ExportStep::kSaveTops, err);
+    }
+    return true;
+  }
+
+  // Steps 4 and 5: the wallpaper band, rows 68-199, without the side
+  // columns when lines are on. The option is read at each use.
+  bool SaveWallpapers() {
+    Surface& canvas = theme_.work_canvas();
+    const bool narrow = LinesOn(options_);
+    Progress(ExportStep::kSizeCanvasForWallpapers,
+             narrow ? "size the work canvas to 174 x 132" : "size the work canvas to 176 x 132");
+    canvas.SetOuterSize(narrow ? kNarrowWallpaperWidth + 2 : kScreenWidth + 2,
+                        kWallpaperCanvasOuterHeight);
+    Progress(ExportStep::kSaveWallpapers, "save the wallpapers wallpaper1.bmp to wallpaper4.bmp");
+    for (int p = 1; p <= kPaletteCount; ++p) {
+      if (LinesOn(options_))
+        BitBlt(canvas.dc(), 0, 0, kNarrowWallpaperWidth, kWallpaperHeight, theme_.screen(p).dc(),
+               1, kWallpaperTop, SRCCOPY);
+      else
+        BitBlt(canvas.dc(), 0, 0, kScreenWidth, kWallpaperHeight, theme_.screen(p).dc(), 0,
+               kWallpaperTop, SRCCOPY);
+      canvas.SnapshotToStored();
+      Error err;
+      if (!SaveStored(canvas, w_ + "wallpaper" + std::to_string(p) + ".bmp", disk_, &err))
+        return Failed(ExportStep::kSaveWallpapers, err);
+    }
+    return true;
+  }
+
+  // Runs one tool in the work folder. It has worked when it started, ended
+  // with exit code 0, and `output_name` is a file it wrote during this run.
+  bool RunTool(ExportStep step, const std::string& command_line, const std::string& output_name,
+               const char* verb) {
+    Progress(step, command_line);
+    const std::string output_path = w_ + output_name;
+    const std::optional<FileStamp> before = disk_.Stamp(output_path);
+    ProcessResult run = runner_.Run(command_line, w_);
+    const std::vector<std::string> words = SplitCommandLine(command_line);
+    const std::string tool = words.empty() ? command_line : words[0];
+    Error err;
+    if (!run.started) {
+      std::string reason = run.failure;
+      if (reason == "no such program")
+        reason += " beside the program ('" +
+                  (setup_.program_folder.empty() ? ThisProgramFolder() : setup_.program_folder) +
+                  "'), in the work folder or on the search path";
+      return Failed(step, MakeError("run", tool, reason));
+    }
+    const std::string said = Tidy(run.output);
+    if (run.exit_code != 0) {
+      std::string reason = tool + " ended with exit code " + std::to_string(run.exit_code);
+      if (!said.empty()) reason += ":\n" + said;
+      return Failed(step, MakeError(verb, output_path, reason), run.output);
+    }
+    const std::optional<FileStamp> after = disk_.Stamp(output_path);
+    if (!after || after == before) {
+      std::string reason = tool + " reported success but did not write it";
+      if (!said.empty()) reason += ":\n" + said;
+      return Failed(step, MakeError(verb, output_path, reason), run.output);
+    }
+    return true;
+  }
+
+  // Step 6.
+  bool ConvertIdlePictures() {
+    return RunTool(ExportStep::kConvertIdlePictures,
+                   "bmconv.exe EidPic.mbm /c24EidPic0.bmp /c24EidPic1.bmp /c24EidPic2.bmp "
+                   "/c24EidPic3.bmp /c24EidPic4.bmp",
+                   "EidPic.mbm", "convert");
+  }
+
+  // Step 7: each wallpaper in colour, then the banner at bmconv's default
+  // depth.
+  bool ConvertWallpapers() {
+    for (int k = 1; k <= kPaletteCount; ++k) {
+      const std::string n = std::to_string(k);
+      if (!RunTool(ExportStep::kConvertWallpapers,
+                   "bmconv.exe wallpaper" + n + ".mbm /c24wallpaper" + n + ".bmp EidPic0.bmp",
+                   "wallpaper" + n + ".mbm", "convert"))
+        return false;
+    }
+    return true;
+  }
+
+  // Steps 8 and 9.
+  bool WriteTexts() {
+    Error err;
+    Progress(ExportStep::kWritePackageScript, std::string("write ") + kPackageScriptFile);
+    if (!WritePackageScript(w_, options_, &err, disk_))
+      return Failed(ExportStep::kWritePackageScript, err);
+    Progress(ExportStep::kWriteInstallNotes, std::string("write ") + kInstallNotesFile);
+    if (!WriteInstallNotes(w_, &err, disk_)) return Failed(ExportStep::kWriteInstallNotes, err);
+    return true;
+  }
+
+  // Step 10. makesis names its output after the script.
+  bool BuildPackage() {
+    return RunTool(ExportStep::kBuildPackage, std::string("makesis.exe ") + kPackageScriptFile,
+                   kInstallationFile, "build");
+  }
+
+  // Step 11, whatever happened before. What it cannot do only warns: the
+  // installation file, if made, is good.
+  void CleanUp() {
+    Progress(ExportStep::kCleanup, std::string("clean up with ") + kCleanupScriptFile);
+    Error err;
+    if (!Cleanup(w_, runner_, &err, disk_)) result_.warnings.push_back(err.message);
+    for (const char* name : kCleanupTargets) {
+      const std::string path = w_ + name;
+      // The manifest is hidden and system where it exists, and meant to stay.
+      if (disk_.Stamp(path) && !IsHiddenOrSystemFile(path))
+        result_.warnings.push_back(MakeError("delete", path, "the clean-up left it behind").message);
+    }
+  }
+
+  Theme& theme_;
+  const Options& options_;
+  const ExportSetup& setup_;
+  SystemRunner system_runner_;
+  CommandRunner& runner_;
+  ExportDisk& disk_;
+  const std::string w_;  // the work folder, ending in a separator
+  ExportResult result_;
+};
+
+}  // namespace
+
+const char* ExportStepName(ExportStep step) {
+  switch (step) {
+    case ExportStep::kNone: return "none";
+    case ExportStep::kSaveBanner: return "save the banner";
+    case ExportStep::kSizeCanvasForTops: return "size the work canvas for the top pictures";
+    case ExportStep::kSaveTops: return "save the top pictures";
+    case ExportStep::kSizeCanvasForWallpapers: return "size the work canvas for the wallpapers";
+    case ExportStep::kSaveWallpapers: return "save the wallpapers";
+    case ExportStep::kConvertIdlePictures: return "convert the idle pictures";
+    case ExportStep::kConvertWallpapers: return "convert the wallpapers";
+    case ExportStep::kWritePackageScript: return "write the package script";
+    case ExportStep::kWriteInstallNotes: return "write the install notes";
+    case ExportStep::kBuildPackage: return "build the installation file";
+    case ExportStep::kCleanup: return "clean up";
+  }
+  return "unknown step";
+}
+
+ExportResult SaveSis(Theme& theme, const Options& options, const ExportSetup& setup) {
+  return Pipeline(theme, options, setup).Run();
+}
+
+}  // namespace sz

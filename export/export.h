@@ -1,0 +1,77 @@
+// "Save SIS": cuts the four palette screens into the phone's bitmaps, has
+// bmconv turn them into multi-bitmap files, writes the package script and
+// the install notes, has makesis build the installation file, and removes
+// the intermediate files with the clean-up script. Everything happens in the
+// theme's work folder; the tools run there one after another.
+//
+// Unlike the tool it descends from, the export says whether it worked: the
+// first step that fails ends the work (nothing later could be right), the
+// clean-up still runs, and the result names the failed step and why, with
+// the tool's own words when a tool failed. An installation file left from an
+// earlier export is never reported as this one's, and never removed.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "editor/theme.h"
+#include "export/disk.h"
+#include "export/runner.h"
+
+namespace sz {
+
+// The steps in their order; the numbers are the ones progress shows.
+enum class ExportStep {
+  kNone = 0,
+  kSaveBanner = 1,            // "EidPic0.bmp"
+  kSizeCanvasForTops = 2,     // drawable 176 x 68
+  kSaveTops = 3,              // "EidPic1.bmp" .. "EidPic4.bmp"
+  kSizeCanvasForWallpapers = 4,
+  kSaveWallpapers = 5,        // "wallpaper1.bmp" .. "wallpaper4.bmp"
+  kConvertIdlePictures = 6,   // bmconv -> "EidPic.mbm"
+  kConvertWallpapers = 7,     // bmconv -> "wallpaper1.mbm" .. "wallpaper4.mbm"
+  kWritePackageScript = 8,    // "skinwright.pkg"
+  kWriteInstallNotes = 9,     // "warning.txt"
+  kBuildPackage = 10,         // makesis -> "skinwright.sis"
+  kCleanup = 11,              // "mybat.bat"
+};
+constexpr int kExportStepCount = 11;
+
+// What the step does, for messages: "save the banner", "run makesis", ...
+const char* ExportStepName(ExportStep step);
+
+struct ExportResult {
+  bool ok = false;
+  // On success: the installation file this export wrote.
+  std::string sis_path;
+  // On failure: the first step that failed, and the whole story in the
+  // project's message shape, e.g.
+  //   "Couldn't build '/w/skinwright.sis': makesis.exe ended with exit code 1:
+  //    skinwright.pkg(6) : error: file not found ..."
+  ExportStep failed_step = ExportStep::kNone;
+  std::string message;
+  // The failing tool's output as it printed it (empty for other failures).
+  std::string tool_output;
+  // Things that went wrong without spoiling the result, such as files the
+  // clean-up could not remove. One message each.
+  std::vector<std::string> warnings;
+};
+
+struct ExportSetup {
+  // Searched first for bmconv and makesis (the platform looks in the calling
+  // program's folder first). Empty: this executable's folder.
+  std::string program_folder;
+  // Seams for tests. Null: the real spawner and disk.
+  CommandRunner* runner = nullptr;
+  ExportDisk* disk = nullptr;
+  // Called once per step (and per tool run) with one line of progress.
+  std::function<void(const std::string&)> progress;
+};
+
+// Runs the export for the theme as it stands, reading the options when each
+// step needs them. The palette screens are only read. The work canvas keeps
+// its last size and the fourth wallpaper as its stored picture.
+ExportResult SaveSis(Theme& theme, const Options& options, const ExportSetup& setup = {});
+
+}  // namespace sz
