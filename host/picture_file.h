@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "host/byte_source.h"
 #include "host/error.h"
 #include "host/image.h"
 
@@ -32,6 +33,10 @@ class PictureFile {
   // dimensions within the limits above. Errors name the file and the reason
   // ("Couldn't read 'x.jpg': not a BMP, JPEG or GIF picture").
   static std::shared_ptr<const PictureFile> Open(const std::string& path, Error* err);
+  // The same over bytes from elsewhere (memory, for instance); `path` only
+  // names the picture in errors.
+  static std::shared_ptr<const PictureFile> Open(std::unique_ptr<ByteSource> src,
+                                                 const std::string& path, Error* err);
 
   virtual PictureKind kind() const = 0;
   virtual int width() const = 0;

@@ -89,15 +89,15 @@ TEST(BmpRead, CornerReadsOnlyItsRows) {
   const BmpVariant v = {"24-bit", 24, kBmpRgb, 40, false, {}};
   const Image big = test::IndexedPicture(1000, 800, test::ColoursFor(v, 4096));
   const Bytes file = test::EncodeBmpVariant(big, v);
-  MemoryByteSource mem(file.data(), file.size());
-  test::CountingSource src(mem);
+  std::uint64_t bytes_read = 0;
+  test::CountingSource src(file, &bytes_read);
   BmpInfo info;
   Image out;
   std::string reason;
   ASSERT_TRUE(ReadBmpInfo(src, &info, &reason)) << reason;
   ASSERT_TRUE(DecodeBmpFrom(src, info, 176, 220, &out, &reason)) << reason;
   EXPECT_EQ(test::FirstDifference(out, test::Corner(big, 176, 220)), "");
-  EXPECT_LE(src.bytes_read, 1024u + 220u * 176u * 3u);
+  EXPECT_LE(bytes_read, 1024u + 220u * 176u * 3u);
 }
 
 // Fields bmconv relies on are reported as written.

@@ -58,19 +58,48 @@ class TempDir {
 
 void WriteFile(const std::string& path, const Bytes& data);
 
-// Counts the bytes read through it.
+// Serves `data` (kept alive by the caller) and counts the bytes read.
 class CountingSource final : public ByteSource {
  public:
-  explicit CountingSource(const ByteSource& inner) : inner_(inner) {}
+  CountingSource(const Bytes& data, std::uint64_t* bytes_read)
+      : inner_(data.data(), data.size()), bytes_read_(bytes_read) {}
   std::uint64_t size() const override { return inner_.size(); }
   bool ReadAt(std::uint64_t offset, void* dst, std::size_t n, std::string* reason) const override {
-    bytes_read += n;
+    *bytes_read_ += n;
     return inner_.ReadAt(offset, dst, n, reason);
   }
-  mutable std::uint64_t bytes_read = 0;
 
  private:
-  const ByteSource& inner_;
+  MemoryByteSource inner_;
+  std::uint64_t* bytes_read_;
 };
+
+// A smooth picture (gradients and soft blobs) that survives JPEG well.
+Image SmoothPicture(int w, int h);
+
+enum class JpegColour { kYCbCr, kRgb, kGrey, kCmyk, kYcck };
+struct JpegOptions {
+  JpegColour colour = JpegColour::kYCbCr;
+  int h_samp = 2, v_samp = 2;  // luma sampling: 2 x 2 is 4:2:0, 1 x 1 is 4:4:4
+  bool progressive = false;
+  int quality = 100;
+  int restart_rows = 0;
+};
+// Encodes with libjpeg's compressor. CMYK and YCCK are written the way Adobe
+// does (inverted, with an Adobe marker).
+Bytes EncodeJpeg(const Image& img, const JpegOptions& options);
+// A full decode of the same bytes straight through libjpeg (grey, YCbCr and
+// RGB files only), as the reference for our decoder.
+Image FullJpegDecode(const Bytes& jpeg);
+
+struct GifOptions {
+  bool interlaced = false;
+  int transparent_index = -1;
+  int screen_width = 0, screen_height = 0;  // 0: the frame's size
+  int left = 0, top = 0;                     // the frame's place on the screen
+};
+// Encodes `img` (at most 256 colours) as the first frame of a GIF. The colour
+// table lists the colours in order of first appearance.
+Bytes EncodeGif(const Image& img, const GifOptions& options);
 
 }  // namespace sz::test

@@ -1,0 +1,140 @@
+#include "host/picture_file.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "host/bmp_read.h"
+#include "host/byte_source.h"
+#include "host/gif_read.h"
+#include "host/jpeg_read.h"
+
+namespace sz {
+namespace {
+
+constexpr const char* kVerb = "read";
+
+// The file behind a picture stays open; every decode first checks that it
+// is still the file that was opened, and again afterwards, so a picture is
+// never silently decoded from bytes that changed in between.
+class SourcePicture : public PictureFile {
+ public:
+  SourcePicture(std::string path, std::unique_ptr<ByteSource> src, PictureKind kind, int width,
+                int height)
+      : PictureFile(std::move(path)), src_(std::move(src)), kind_(kind), width_(width),
+        height_(height) {}
+
+  PictureKind kind() const override { return kind_; }
+  int width() const override { return width_; }
+  int height() const override { return height_; }
+
+  bool DecodeTopLeft(int max_width, int max_height, Colour background, Image* out,
+                     Error* err) const override {
+    std::string reason;
+    bool ok = src_->CheckUnchanged(&reason);
+    try {
+      ok = ok && Decode(*src_, max_width, max_height, background, out, &reason);
+    } catch (const std::bad_alloc&) {
+      ok = false;
+      reason = "not enough memory for a " + std::to_string(width_) + " x " +
+               std::to_string(height_) + " picture";
+    }
+    ok = ok && src_->CheckUnchanged(&reason);
+    if (!ok) {
+      *out = Image{};
+      return Fail(err, kVerb, path(), reason);
+    }
+    return true;
+  }
+
+ protected:
+  virtual bool Decode(const ByteSource& src, int max_width, int max_height, Colour background,
+                      Image* out, std::string* reason) const = 0;
+
+ private:
+  std::unique_ptr<ByteSource> src_;
+  PictureKind kind_;
+  int width_, height_;
+};
+
+class BmpPicture final : public SourcePicture {
+ public:
+  BmpPicture(std::string path, std::unique_ptr<ByteSource> src, const BmpInfo& info)
+      : SourcePicture(std::move(path), std::move(src), PictureKind::kBmp, info.width, info.height),
+        info_(info) {}
+
+ private:
+  bool Decode(const ByteSource& src, int max_width, int max_height, Colour background, Image* out,
+              std::string* reason) const override {
+    return DecodeBmpFrom(src, info_, max_width, max_height, background, out, reason);
+  }
+  BmpInfo info_;
+};
+
+class JpegPicture final : public SourcePicture {
+ public:
+  using SourcePicture::SourcePicture;
+
+ private:
+  bool Decode(const ByteSource& src, int max_width, int max_height, Colour, Image* out,
+              std::string* reason) const override {
+    return DecodeJpegFrom(src, max_width, max_height, out, reason);
+  }
+};
+
+class GifPicture final : public SourcePicture {
+ public:
+  using SourcePicture::SourcePicture;
+
+ private:
+  bool Decode(const ByteSource& src, int max_width, int max_height, Colour background, Image* out,
+              std::string* reason) const override {
+    return DecodeGifFrom(src, max_width, max_height, background, out, reason);
+  }
+};
+
+}  // namespace
+
+std::shared_ptr<const PictureFile> PictureFile::Open(const std::string& path, Error* err) {
+  std::string reason;
+  std::unique_ptr<ByteSource> src = OpenFileByteSource(path, &reason);
+  if (!src) {
+    Fail(err, kVerb, path, reason);
+    return nullptr;
+  }
+  return Open(std::move(src), path, err);
+}
+
+std::shared_ptr<const PictureFile> PictureFile::Open(std::unique_ptr<ByteSource> src,
+                                                     const std::string& path, Error* err) {
+  // The kind comes from the first bytes, whatever the file is called.
+  std::uint8_t magic[6] = {};
+  const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(sizeof magic, src->size()));
+  std::string reason;
+  std::shared_ptr<const PictureFile> picture;
+  if (n == 0) {
+    reason = "file is empty";
+  } else if (src->ReadAt(0, magic, n, &reason)) {
+    if (n >= 2 && magic[0] == 'B' && magic[1] == 'M') {
+      BmpInfo info;
+      if (ReadBmpInfo(*src, &info, &reason))
+        picture = std::make_shared<BmpPicture>(path, std::move(src), info);
+    } else if (n >= 3 && magic[0] == 0xFF && magic[1] == 0xD8 && magic[2] == 0xFF) {
+      JpegInfo info;
+      if (ReadJpegInfo(*src, &info, &reason))
+        picture = std::make_shared<JpegPicture>(path, std::move(src), PictureKind::kJpeg,
+                                                info.width, info.height);
+    } else if (n == 6 && (std::memcmp(magic, "GIF87a", 6) == 0 || std::memcmp(magic, "GIF89a", 6) == 0)) {
+      GifInfo info;
+      if (ReadGifInfo(*src, &info, &reason))
+        picture = std::make_shared<GifPicture>(path, std::move(src), PictureKind::kGif, info.width,
+                                               info.height);
+    } else {
+      reason = "not a BMP, JPEG or GIF picture";
+    }
+  }
+  if (!picture) Fail(err, kVerb, path, reason);
+  return picture;
+}
+
+}  // namespace sz
