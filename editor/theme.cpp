@@ -41,15 +41,17 @@ std::unique_ptr<Theme> Theme::Load(const std::string& asset_folder, Error* err) 
   for (int p = 1; p <= kPaletteCount; ++p) {
     theme->screens_[p - 1] =
         LoadAsset(asset_folder + SampleScreenFile(p), kScreenWidth, kScreenHeight, err);
+    if (!theme->screens_[p - 1]) return nullptr;
     theme->bars_[p - 1] =
         LoadAsset(asset_folder + SoftKeyBarFile(p), kScreenWidth, kSoftKeyHeight, err);
-    if (!theme->screens_[p - 1] || !theme->bars_[p - 1]) return nullptr;
+    if (!theme->bars_[p - 1]) return nullptr;
   }
   // The overlay's surface takes its size from its picture; the import relies
   // on rows 131 + p existing, so anything smaller is refused.
   theme->overlay_ = LoadAsset(asset_folder + kLinesOverlayFile, kScreenWidth, kOverlayHeight, err);
+  if (!theme->overlay_) return nullptr;
   theme->banner_ = LoadAsset(asset_folder + kBannerFile, kScreenWidth, kBannerHeight, err);
-  if (!theme->overlay_ || !theme->banner_) return nullptr;
+  if (!theme->banner_) return nullptr;
   theme->canvas_ = std::make_unique<Surface>(kScreenWidth, kScreenHeight);
   return theme;
 }
