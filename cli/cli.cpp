@@ -1,0 +1,212 @@
+#include "cli/cli.h"
+
+#include <filesystem>
+#include <ostream>
+
+#include "editor/commands.h"
+#include "export/export.h"
+#include "host/bmp_write.h"
+
+namespace sz {
+
+const char* const kCliUsage =
+    "Usage: skinwright-cli [options]\n"
+    "Builds the phone's installation file from four palette screens, as \"Save SIS\" does.\n"
+    "\n"
+    "  --palette N=FILE   import a BMP, JPEG or GIF picture into palette N (1 Blue Sky,\n"
+    "                     2 Beach, 3 City, 4 Magenta); repeatable; palettes not given\n"
+    "                     keep their sample screens\n"
+    "  --lines TEXT       lines around the wallpaper: exactly Y means on (default Y)\n"
+    "  --wallpaper TEXT   which palette's wallpaper becomes the phone's background,\n"
+    "                     written into the package script as typed (default 1)\n"
+    "  --work-folder DIR  where the files are made (default: the program's folder)\n"
+    "  --preview FILE     also save the four composed screens side by side (704 x 220 BMP)\n"
+    "  --stamp N          draw the banner on palette N and save palette 2's picture\n"
+    "                     as new.bmp in the work folder\n"
+    "  --quiet            no progress lines\n"
+    "  --help, --version\n"
+    "\n"
+    "Exit codes: 0 done, 2 bad arguments, 3 unreadable picture, 4 export failed,\n"
+    "5 the program's own files are missing.\n";
+
+namespace {
+
+bool BadArgument(Error* err, const std::string& arg, const std::string& reason) {
+  return Fail(err, "use", arg, reason);
+}
+
+// "1".."4" -> 1..4, anything else 0.
+int PaletteNumber(const std::string& text) {
+  return text.size() == 1 && text[0] >= '1' && text[0] <= '4' ? text[0] - '0' : 0;
+}
+
+}  // namespace
+
+bool ParseCliArgs(const std::vector<std::string>& argv, CliArgs* args, Error* err) {
+  for (std::size_t i = 0; i < argv.size(); ++i) {
+    std::string arg = argv[i];
+    std::string value;
+    bool has_inline_value = false;
+    if (arg.rfind("--", 0) == 0) {
+      if (auto eq = arg.find('='); eq != std::string::npos && arg.rfind("--palette", 0) != 0) {
+        value = arg.substr(eq + 1);
+        arg.resize(eq);
+        has_inline_value = true;
+      }
+    }
+    auto take_value = [&](std::string* out) {
+      if (has_inline_value) {
+        *out = value;
+        return true;
+      }
+      if (i + 1 >= argv.size()) return BadArgument(err, arg, "a value must follow it");
+      *out = argv[++i];
+      return true;
+    };
+
+    if (arg == "--help" || arg == "-h") {
+      args->help = true;
+    } else if (arg == "--version") {
+      args->version = true;
+    } else if (arg == "--quiet" || arg == "-q") {
+      args->quiet = true;
+    } else if (arg == "--lines") {
+      if (!take_value(&args->options.lines_text)) return false;
+    } else if (arg == "--wallpaper") {
+      if (!take_value(&args->options.wallpaper_text)) return false;
+    } else if (arg == "--work-folder") {
+      if (!take_value(&args->work_folder)) return false;
+      if (args->work_folder.empty()) return BadArgument(err, arg, "the folder name is empty");
+    } else if (arg == "--preview") {
+      if (!take_value(&args->preview)) return false;
+      if (args->preview.empty()) return BadArgument(err, arg, "the file name is empty");
+    } else if (arg == "--stamp") {
+      std::string n;
+      if (!take_value(&n)) return false;
+      args->stamp = PaletteNumber(n);
+      if (!args->stamp) return BadArgument(err, "--stamp " + n, "the palette must be 1 to 4");
+    } else if (arg == "--palette" || arg.rfind("--palette=", 0) == 0) {
+      std::string spec;
+      if (arg == "--palette") {
+        if (!take_value(&spec)) return false;
+      } else {
+        spec = arg.substr(10);
+      }
+      auto eq = spec.find('=');
+      if (eq == std::string::npos)
+        return BadArgument(err, "--palette " + spec, "expected N=FILE, for example 1=photo.jpg");
+      int p = PaletteNumber(spec.substr(0, eq));
+      if (!p) return BadArgument(err, "--palette " + spec, "the palette must be 1 to 4");
+      if (eq + 1 == spec.size()) return BadArgument(err, "--palette " + spec, "the file name is empty");
+      args->pictures[p - 1] = spec.substr(eq + 1);
+    } else {
+      return BadArgument(err, argv[i], "unknown option (see --help)");
+    }
+  }
+  return true;
+}
+
+namespace {
+
+// The four drawn screens side by side.
+Image ComposePreview(Theme& theme) {
+  Image out = Image::Make(kScreenWidth * kPaletteCount, kScreenHeight);
+  for (int p = 1; p <= kPaletteCount; ++p) {
+    const Image& screen = theme.screen(p).drawn();
+    for (int y = 0; y < kScreenHeight; ++y)
+      std::copy_n(screen.Row(y), kScreenWidth, out.Row(y) + (p - 1) * kScreenWidth);
+  }
+  return out;
+}
+
+// The package takes the two phone-side companion files from the work folder.
+// A work folder of the user's own gets copies of the ones beside the program,
+// unless it has its own already.
+bool ProvideCompanionFiles(const std::string& program_folder, const std::string& work_folder,
+                           Error* err) {
+  namespace fs = std::filesystem;
+  for (const char* name : {"stowfix.dat", "unstow.dat"}) {
+    std::error_code ec;
+    if (fs::exists(work_folder + name, ec)) continue;
+    Bytes data;
+    if (!ReadWholeFile(program_folder + name, &data, err)) return false;
+    if (!WriteFileAtomic(work_folder + name, data, err)) return false;
+  }
+  return true;
+}
+
+std::string WithSeparator(std::string folder) {
+  if (!folder.empty() && folder.back() != '/') folder += '/';
+  return folder;
+}
+
+}  // namespace
+
+int RunCli(const CliArgs& args, const std::string& program_folder, std::ostream& out,
+           std::ostream& log) {
+  if (args.help) {
+    out << kCliUsage;
+    return kCliOk;
+  }
+  if (args.version) {
+    out << "skinwright-cli (Skinwright Zorb v3.14)\n";
+    return kCliOk;
+  }
+  auto progress = [&](const std::string& line) {
+    if (!args.quiet) log << line << '\n';
+  };
+
+  Error err;
+  std::unique_ptr<Theme> theme = Theme::Load(program_folder, &err);
+  if (!theme) {
+    log << err.message << '\n';
+    return kCliCannotStart;
+  }
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  theme->work_folder =
+      args.work_folder.empty() ? program_folder
+                               : WithSeparator(fs::absolute(args.work_folder, ec).string());
+
+  // Every picture is read before anything is written.
+  for (int p = 1; p <= kPaletteCount; ++p) {
+    const std::string& path = args.pictures[p - 1];
+    if (path.empty()) continue;
+    progress("Importing '" + path + "' into palette " + std::to_string(p) + " (" +
+             kPaletteCaptions[p - 1] + ")");
+    if (!ImportPicture(*theme, p, path, args.options, &err)) {
+      log << err.message << '\n';
+      return kCliUnreadablePicture;
+    }
+  }
+  if (args.stamp) {
+    progress("Stamping the banner on palette " + std::to_string(args.stamp));
+    if (!StampBanner(*theme, args.stamp, &err)) {
+      log << err.message << '\n';
+      return kCliExportFailed;
+    }
+  }
+  if (!args.preview.empty()) {
+    progress("Saving the preview '" + args.preview + "'");
+    if (!SaveBmp24(args.preview, ComposePreview(*theme), &err)) {
+      log << err.message << '\n';
+      return kCliExportFailed;
+    }
+  }
+
+  ExportSetup setup;
+  setup.program_folder = program_folder;
+  setup.progress = progress;
+  if (!args.work_folder.empty() && !ProvideCompanionFiles(program_folder, theme->work_folder, &err)) {
+    log << err.message << '\n';
+    return kCliExportFailed;
+  }
+  ExportResult result = SaveSis(*theme, args.options, setup);
+  if (!result.ok) log << result.message << '\n';
+  for (const std::string& warning : result.warnings) log << warning << '\n';
+  if (!result.ok) return kCliExportFailed;
+  out << result.sis_path << '\n';
+  return kCliOk;
+}
+
+}  // namespace sz

@@ -1,0 +1,45 @@
+// skinwright-cli: builds a theme without the window. Parses its arguments,
+// then drives the same core the window drives: import, banner stamp, Save SIS.
+#pragma once
+
+#include <array>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "editor/theme.h"
+
+namespace sz {
+
+// Exit codes, one per kind of failure.
+enum CliExit {
+  kCliOk = 0,
+  kCliBadArguments = 2,
+  kCliUnreadablePicture = 3,
+  kCliExportFailed = 4,
+  kCliCannotStart = 5,  // the program's own assets are missing or broken
+};
+
+struct CliArgs {
+  std::array<std::string, kPaletteCount> pictures;  // "" keeps the sample screen
+  TextOptions options;
+  std::string work_folder;  // "" means the program's folder
+  std::string preview;      // BMP of the four composed screens, or ""
+  int stamp = 0;            // palette to stamp the banner on, 0 for none
+  bool quiet = false;
+  bool help = false;
+  bool version = false;
+};
+
+// Fills *args from argv[1..]; on a bad argument returns false with *err set.
+bool ParseCliArgs(const std::vector<std::string>& argv, CliArgs* args, Error* err);
+
+// Runs the whole command. `program_folder` is where the assets, bmconv and
+// makesis are, ending in a separator. Results go to `out`, progress and
+// errors to `log`.
+int RunCli(const CliArgs& args, const std::string& program_folder, std::ostream& out,
+           std::ostream& log);
+
+extern const char* const kCliUsage;
+
+}  // namespace sz

@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "cli/cli.h"
+#include "editor/commands.h"
+#include "host/bmp_write.h"
+#include "tools/bmconv/mbm.h"
+#include "tools/makesis/sis_reader.h"
+
+namespace sz {
+namespace {
+
+namespace fs = std::filesystem;
+
+class CliTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("sz_cli_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "work");
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string Picture(const char* name, int w, int h, int seed) {
+    Image img = Image::Make(w, h);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) img.At(x, y) = Rgb(x * 3 + seed, y + seed, (x ^ y) & 0xFF);
+    std::string path = (dir_ / name).string();
+    EXPECT_TRUE(SaveBmp24(path, img, nullptr));
+    return path;
+  }
+
+  // Runs the built program; returns its exit code, stdout in *out.
+  int Run(const std::string& args, std::string* out, std::string* err_text = nullptr) {
+    std::string cmd = std::string(SZ_RUN_DIR) + "/skinwright-cli " + args + " 2>" +
+                      (dir_ / "stderr.txt").string();
+    FILE* p = popen(cmd.c_str(), "r");
+    char buf[4096];
+    out->clear();
+    while (std::size_t n = fread(buf, 1, sizeof buf, p)) out->append(buf, n);
+    int status = pclose(p);
+    if (err_text) {
+      std::ifstream e(dir_ / "stderr.txt");
+      *err_text = std::string((std::istreambuf_iterator<char>(e)), {});
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  fs::path dir_;
+};
+
+Bytes ReadAll(const std::string& path) {
+  Bytes b;
+  EXPECT_TRUE(ReadWholeFile(path, &b, nullptr)) << path;
+  return b;
+}
+
+const SisRecord* FindByDestination(const SisContents& sis, const std::string& dest) {
+  for (const SisRecord& r : sis.records)
+    if (r.destination == dest) return &r;
+  return nullptr;
+}
+
+TEST_F(CliTest, BuildsTheInstallationFileAndPreview) {
+  std::string a = Picture("a.bmp", 200, 230, 1), b = Picture("b.bmp", 90, 120, 50);
+  std::string work = (dir_ / "work").string(), preview = (dir_ / "preview.bmp").string();
+  std::string out, log;
+  ASSERT_EQ(Run("--palette 1=" + a + " --palette 3=" + b + " --lines N --wallpaper 2" +
+                    " --work-folder " + work + " --preview " + preview,
+                &out, &log),
+            kCliOk)
+      << log;
+  const std::string sis_path = work + "/skinwright.sis";
+  EXPECT_EQ(out, sis_path + "\n");
+  EXPECT_NE(log.find("palette 3"), std::string::npos) << "progress goes to stderr: " << log;
+
+  SisContents sis;
+  std::string why;
+  ASSERT_TRUE(ReadSis(ReadAll(sis_path), &sis, &why)) << why;
+  EXPECT_TRUE(sis.crc_ok && sis.uid_checksum_ok);
+  const SisRecord* background = FindByDestination(sis, "c:\\system\\data\\Backgroundimage.mbm");
+  const SisRecord* second = FindByDestination(sis, "!:\\system\\apps\\skinwright\\Wallpaper2.mbm");
+  ASSERT_TRUE(background && second);
+  EXPECT_EQ(background->blobs.at(0).data, second->blobs.at(0).data)
+      << "the background is wallpaper 2";
+  for (int k = 1; k <= 4; ++k) {
+    const SisRecord* r = FindByDestination(
+        sis, "!:\\system\\apps\\skinwright\\Wallpaper" + std::to_string(k) + ".mbm");
+    ASSERT_TRUE(r) << k;
+    std::vector<MbmBitmap> bitmaps;
+    ASSERT_TRUE(ReadMbm(r->blobs.at(0).data, &bitmaps, &why)) << why;
+    ASSERT_EQ(bitmaps.size(), 2u);
+    EXPECT_EQ(bitmaps[0].width, 176) << "lines off: wallpapers keep all columns";
+    EXPECT_EQ(bitmaps[0].height, 132);
+  }
+
+  // The preview is the four screens as the window would compose them.
+  Error err;
+  auto theme = Theme::Load(std::string(SZ_RUN_DIR) + "/", &err);
+  ASSERT_TRUE(theme) << err.message;
+  TextOptions options;
+  options.lines_text = "N";
+  ASSERT_TRUE(ImportPicture(*theme, 1, a, options, &err));
+  ASSERT_TRUE(ImportPicture(*theme, 3, b, options, &err));
+  auto file = PictureFile::Open(preview, &err);
+  ASSERT_TRUE(file) << err.message;
+  Image got;
+  ASSERT_TRUE(file->DecodeAll(kWhite, &got, &err));
+  ASSERT_EQ(got.width, 704);
+  ASSERT_EQ(got.height, 220);
+  for (int p = 1; p <= 4; ++p)
+    for (int y = 0; y < 220; ++y)
+      for (int x = 0; x < 176; ++x)
+        ASSERT_EQ(got.At((p - 1) * 176 + x, y), theme->screen(p).drawn().At(x, y))
+            << "palette " << p << " at " << x << "," << y;
+
+  // Nothing of the intermediate files is left.
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(work)) left.push_back(e.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"skinwright.sis", "stowfix.dat", "unstow.dat"}));
+}
+
+TEST_F(CliTest, ArgumentErrors) {
+  std::string good = Picture("good.bmp", 10, 10, 0);
+  struct Case {
+    std::string args;
+    int exit_code;
+    std::string message;
+  } cases[] = {
+      {"--frobnicate", kCliBadArguments, "Couldn't use '--frobnicate': unknown option (see --help)"},
+      {"--palette 5=" + good, kCliBadArguments,
+       "Couldn't use '--palette 5=" + good + "': the palette must be 1 to 4"},
+      {"--palette 1", kCliBadArguments,
+       "Couldn't use '--palette 1': expected N=FILE, for example 1=photo.jpg"},
+      {"--lines", kCliBadArguments, "Couldn't use '--lines': a value must follow it"},
+      {"--stamp 0", kCliBadArguments, "Couldn't use '--stamp 0': the palette must be 1 to 4"},
+      {"--palette 2=" + (dir_ / "missing.jpg").string() + " --work-folder " +
+           (dir_ / "work").string(),
+       kCliUnreadablePicture, "Couldn't read '" + (dir_ / "missing.jpg").string() + "': "},
+      {"--palette 2=" + (dir_ / "good.bmp").string() + " --work-folder " +
+           (dir_ / "no" / "such").string(),
+       kCliExportFailed, "Couldn't "},
+  };
+  for (const Case& c : cases) {
+    std::string out, log;
+    EXPECT_EQ(Run(c.args, &out, &log), c.exit_code) << c.args << "\n" << log;
+    // The message starts a line of stderr (progress lines may come before).
+    EXPECT_NE(("\n" + log).find("\n" + c.message), std::string::npos)
+        << c.args << "\nstderr: " << log;
+    EXPECT_TRUE(out.empty()) << c.args;
+  }
+  // An unreadable picture stops before anything is written.
+  EXPECT_TRUE(fs::is_empty(dir_ / "work"));
+}
+
+TEST(CliArgs, OptionsKeepTextAsTyped) {
+  CliArgs args;
+  Error err;
+  ASSERT_TRUE(ParseCliArgs({"--lines=y", "--wallpaper", " 3", "--palette", "4=x=y.gif",
+                            "--stamp", "2", "--quiet"},
+                           &args, &err))
+      << err.message;
+  EXPECT_EQ(args.options.lines_text, "y");
+  EXPECT_EQ(args.options.wallpaper_text, " 3");
+  EXPECT_EQ(args.pictures[3], "x=y.gif");
+  EXPECT_EQ(args.stamp, 2);
+  EXPECT_TRUE(args.quiet);
+  CliArgs defaults;
+  EXPECT_EQ(defaults.options.lines(), "Y");
+  EXPECT_EQ(defaults.options.wallpaper(), "1");
+}
+
+}  // namespace
+}  // namespace sz
