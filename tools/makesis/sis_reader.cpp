@@ -1,0 +1,435 @@
+#include "tools/makesis/sis_reader.h"
+
+#include <zlib.h>
+
+#include <cstdio>
+
+#include "host/le.h"
+#include "tools/makesis/unicode.h"
+
+namespace sz {
+namespace {
+
+constexpr int kMaxExprDepth = 100;
+// Deflate cannot expand data by more than about 1032:1, so no honest file
+// inflates to more than this multiple of its own size.
+constexpr std::uint64_t kMaxInflateRatio = 1040;
+
+std::string Hex(std::uint32_t v) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "0x%08X", v);
+  return buf;
+}
+
+class SisParser {
+ public:
+  SisParser(const Bytes& file, SisContents* out) : f_(file), out_(out) {}
+
+  bool Run(std::string* reason) {
+    if (!Header()) return Fail(reason);
+    const std::size_t langs = out_->languages.size();
+    LeReader r(f_.data(), f_.size());
+    r.Seek(out_->records_ptr);
+    for (std::size_t i = 0; i < record_count_; ++i) {
+      where_ = "record " + std::to_string(i);
+      SisRecord rec;
+      if (!Record(&r, langs, &rec)) return Fail(reason);
+      out_->records.push_back(std::move(rec));
+    }
+    where_ = "dependencies";
+    r.Seek(out_->requisites_ptr);
+    for (std::size_t i = 0; i < requisite_count_; ++i) {
+      SisRequisite q;
+      q.uid = r.U32();
+      q.major = r.U16();
+      q.minor = r.U16();
+      q.variant = r.U32();
+      if (!NameTable(&r, langs, &q.names)) return Fail(reason);
+      out_->requisites.push_back(std::move(q));
+    }
+    where_ = "capabilities";
+    r.Seek(out_->capabilities_ptr);
+    for (std::size_t i = 0; i < capability_count_; ++i) {
+      const std::uint32_t key = r.U32();
+      out_->capabilities.emplace_back(key, r.U32());
+    }
+    if (!r.ok()) return Fail(reason, "block ends past the end of the file");
+    where_ = "component names";
+    r.Seek(out_->names_ptr);
+    if (!NameTable(&r, langs, &out_->names)) return Fail(reason);
+    return true;
+  }
+
+ private:
+  bool Fail(std::string* reason, std::string why = {}) {
+    if (!why.empty()) error_ = std::move(why);
+    if (reason) *reason = where_.empty() ? error_ : where_ + ": " + error_;
+    return false;
+  }
+  bool Error(std::string why) {
+    error_ = std::move(why);
+    return false;
+  }
+
+  bool Header() {
+    if (f_.size() < 0x44) return Error("too short for a SIS file (" + std::to_string(f_.size()) + " bytes)");
+    LeReader r(f_.data(), f_.size());
+    SisContents& s = *out_;
+    s.uid1 = r.U32();
+    s.uid2 = r.U32();
+    s.uid3 = r.U32();
+    s.uid4 = r.U32();
+    if (s.uid3 != kSisUid3 || (s.uid2 != kSisUid2Er6 && s.uid2 != kSisUid2Er5))
+      return Error("not a SIS file (UIDs " + Hex(s.uid1) + " " + Hex(s.uid2) + " " + Hex(s.uid3) + ")");
+    if (s.uid2 == kSisUid2Er5)
+      return Error("EPOC Release 5 SIS files (8-bit names) are not supported");
+    if (f_.size() < kSisHeaderSize) return Error("the header is cut short");
+    s.crc = r.U16();
+    const std::uint16_t langs = r.U16();
+    record_count_ = r.U16();
+    requisite_count_ = r.U16();
+    s.install_language = r.U16();
+    s.install_files = r.U16();
+    s.install_drive = r.U16();
+    capability_count_ = r.U16();
+    s.installer_version = r.U32();
+    s.options = r.U16();
+    s.type = r.U16();
+    s.major = r.U16();
+    s.minor = r.U16();
+    s.variant = r.U32();
+    s.languages_ptr = r.U32();
+    s.records_ptr = r.U32();
+    s.requisites_ptr = r.U32();
+    s.certificates_ptr = r.U32();
+    s.names_ptr = r.U32();
+    s.signature_ptr = r.U32();
+    s.capabilities_ptr = r.U32();
+    s.installed_space = r.U32();
+    s.max_installed_space = r.U32();
+    s.computed_crc = SisFileCrc(f_.data(), f_.size());
+    s.computed_uid4 = UidChecksum(s.uid1, s.uid2, s.uid3);
+    s.crc_ok = s.computed_crc == s.crc;
+    s.uid_checksum_ok = s.computed_uid4 == s.uid4;
+    if (!(s.options & kSisOptUnicode)) return Error("files with 8-bit names are not supported");
+    if (langs == 0) return Error("the file names no language");
+    where_ = "languages";
+    r.Seek(s.languages_ptr);
+    for (std::size_t i = 0; i < langs; ++i) s.languages.push_back(r.U16());
+    if (!r.ok()) return Error("block ends past the end of the file");
+    where_.clear();
+    return true;
+  }
+
+  // A UTF-16LE string given by its length in bytes and its pointer.
+  bool StringAt(std::uint32_t len, std::uint32_t ptr, std::string* out) {
+    out->clear();
+    if (len == 0) return true;  // empty strings may point anywhere
+    if (len % 2) return Error("string length " + std::to_string(len) + " is odd");
+    if (std::uint64_t{ptr} + len > f_.size()) return Error("string ends past the end of the file");
+    std::u16string s;
+    for (std::uint32_t i = 0; i < len; i += 2)
+      s.push_back(static_cast<char16_t>(f_[ptr + i] | f_[ptr + i + 1] << 8));
+    *out = ToUtf8(s);
+    return true;
+  }
+  // A length and a pointer at r's position.
+  bool String(LeReader* r, std::string* out) {
+    const std::uint32_t len = r->U32();
+    const std::uint32_t ptr = r->U32();
+    if (!r->ok()) return Error("block ends past the end of the file");
+    return StringAt(len, ptr, out);
+  }
+
+  // L lengths, then L pointers.
+  bool NameTable(LeReader* r, std::size_t langs, std::vector<std::string>* names) {
+    const std::size_t at = r->pos();
+    if (!r->ok() || (f_.size() - at) / 8 < langs) return Error("block ends past the end of the file");
+    std::vector<std::uint32_t> lengths(langs);
+    for (std::uint32_t& len : lengths) len = r->U32();
+    names->assign(langs, {});
+    for (std::size_t i = 0; i < langs; ++i) {
+      if (!StringAt(lengths[i], r->U32(), &(*names)[i])) return false;
+    }
+    return true;
+  }
+
+  bool Record(LeReader* r, std::size_t langs, SisRecord* rec) {
+    const std::uint32_t type = r->U32();
+    if (!r->ok()) return Error("block ends past the end of the file");
+    if (type > kRecEndIf) return Error("unknown record type " + std::to_string(type));
+    rec->type = static_cast<SisRecordType>(type);
+    switch (rec->type) {
+      case kRecFile:
+      case kRecLanguageFile: return FileRecord(r, rec->type == kRecFile ? 1 : langs, rec);
+      case kRecOptions: return OptionsRecord(r, langs, rec);
+      case kRecIf:
+      case kRecElseIf: {
+        const std::uint32_t size = r->U32();
+        const std::size_t start = r->pos();
+        if (!r->ok() || size > f_.size() - start) return Error("condition ends past the end of the file");
+        LeReader expr(f_.data(), start + size);
+        expr.Seek(start);
+        if (!Expr(&expr, 0, &rec->condition)) return false;
+        if (expr.pos() != start + size) return Error("condition size does not match its content");
+        r->Seek(start + size);
+        return true;
+      }
+      default: return true;  // ELSE, ENDIF: the type alone
+    }
+  }
+
+  bool FileRecord(LeReader* r, std::size_t n, SisRecord* rec) {
+    rec->file_type = r->U32();
+    rec->details = r->U32();
+    if (!String(r, &rec->source) || !String(r, &rec->destination)) return false;
+    if (!r->ok() || (f_.size() - r->pos()) / 12 < n) return Error("block ends past the end of the file");
+    rec->blobs.resize(n);
+    for (SisBlob& b : rec->blobs) b.stored_length = r->U32();
+    for (SisBlob& b : rec->blobs) b.pointer = r->U32();
+    for (SisBlob& b : rec->blobs) b.original_length = r->U32();
+    const std::uint32_t mime_len = r->U32();
+    const std::uint32_t mime_ptr = r->U32();
+    if (!r->ok()) return Error("block ends past the end of the file");
+    if (mime_len && std::uint64_t{mime_ptr} + mime_len > f_.size())
+      return Error("MIME type ends past the end of the file");
+    if (mime_len) rec->mime.assign(f_.begin() + mime_ptr, f_.begin() + mime_ptr + mime_len);
+    for (std::size_t i = 0; i < n; ++i) {
+      if (!Blob(&rec->blobs[i])) {
+        error_ = "data of language " + std::to_string(i) + ": " + error_;
+        return false;
+      }
+    }
+    return true;
+  }
+
+  bool Blob(SisBlob* b) {
+    if (std::uint64_t{b->pointer} + b->stored_length > f_.size())
+      return Error("ends past the end of the file");
+    b->stored.assign(f_.begin() + b->pointer, f_.begin() + b->pointer + b->stored_length);
+    if (b->stored_length == 0) {
+      if (b->original_length != 0) return Error("no data for " + std::to_string(b->original_length) + " bytes");
+      return true;
+    }
+    if (out_->options & kSisOptNoCompress) {
+      if (b->original_length != b->stored_length)
+        return Error("stored and original lengths differ in an uncompressed file");
+      b->data = b->stored;
+      return true;
+    }
+    // Refuse sizes no deflate stream of this length could produce, and a
+    // running total beyond what the whole file could hold.
+    inflated_ += b->original_length;
+    if (b->original_length > kMaxInflateRatio * b->stored_length + 64 ||
+        inflated_ > kMaxInflateRatio * f_.size() + 4096)
+      return Error("claims more data (" + std::to_string(b->original_length) +
+                   " bytes) than its compressed form can hold");
+    return Inflate(b);
+  }
+
+  bool Inflate(SisBlob* b) {
+    z_stream zs{};
+    if (inflateInit(&zs) != Z_OK) return Error("zlib could not start");
+    b->data.resize(b->original_length);
+    std::uint8_t none = 0;
+    zs.next_in = b->stored.data();
+    zs.avail_in = static_cast<uInt>(b->stored.size());
+    zs.next_out = b->data.empty() ? &none : b->data.data();
+    zs.avail_out = static_cast<uInt>(b->data.size());
+    const int rc = inflate(&zs, Z_FINISH);
+    const uLong produced = zs.total_out;
+    inflateEnd(&zs);
+    if (rc != Z_STREAM_END)
+      return Error(rc == Z_BUF_ERROR ? "inflates to more or less than the " +
+                                           std::to_string(b->original_length) + " bytes recorded"
+                                     : "is not a valid zlib stream");
+    if (produced != b->original_length)
+      return Error("inflates to " + std::to_string(produced) + " bytes, not " +
+                   std::to_string(b->original_length));
+    return true;
+  }
+
+  bool OptionsRecord(LeReader* r, std::size_t langs, SisRecord* rec) {
+    const std::uint32_t count = r->U32();
+    if (!r->ok() || (f_.size() - r->pos()) / 8 / langs < count)
+      return Error("options end past the end of the file");
+    for (std::uint32_t k = 0; k < count; ++k) {
+      std::vector<std::string> texts;
+      if (!NameTable(r, langs, &texts)) return false;
+      rec->options.push_back(std::move(texts));
+    }
+    r->Skip(16);  // "selected" bits
+    return r->ok() || Error("options end past the end of the file");
+  }
+
+  // Renders the expression at r's position in prefix order.
+  bool Expr(LeReader* r, int depth, std::string* out) {
+    if (depth > kMaxExprDepth) return Error("condition nested too deeply");
+    const std::uint32_t type = r->U32();
+    if (!r->ok()) return Error("condition ends early");
+    static const char* const kOps[] = {"=", "<>", ">", "<", ">=", "<=", "AND", "OR"};
+    std::string a, b;
+    switch (type) {
+      case kExprString: {
+        if (!String(r, &a)) return false;
+        *out = "\"" + a + "\"";
+        return true;
+      }
+      case kExprNumber:
+      case kExprVariable: {
+        const std::uint32_t v = r->U32();
+        r->Skip(4);
+        if (!r->ok()) return Error("condition ends early");
+        if (type == kExprNumber) {
+          *out = std::to_string(v);
+        } else if (v > kVarOptionBase && v <= kVarOptionBase + 0xFFFF) {
+          *out = "option" + std::to_string(v - kVarOptionBase);
+        } else {
+          const std::string_view name = ConditionVariableName(v);
+          *out = name.empty() ? "variable(" + Hex(v) + ")" : std::string(name);
+        }
+        return true;
+      }
+      case kExprExists:
+      case kExprDevCap:
+      case kExprNot:
+        if (!Expr(r, depth + 1, &a)) return false;
+        *out = type == kExprNot ? "NOT (" + a + ")"
+                                : std::string(type == kExprExists ? "exists(" : "devcap(") + a + ")";
+        return true;
+      case kExprAppCap:
+        if (!Expr(r, depth + 1, &a) || !Expr(r, depth + 1, &b)) return false;
+        *out = "appcap(" + a + ", " + b + ")";
+        return true;
+      default:
+        if (type > kExprOr) return Error("unknown condition node " + std::to_string(type));
+        if (!Expr(r, depth + 1, &a) || !Expr(r, depth + 1, &b)) return false;
+        *out = "(" + a + " " + kOps[type] + " " + b + ")";
+        return true;
+    }
+  }
+
+  const Bytes& f_;
+  SisContents* out_;
+  std::size_t record_count_ = 0, requisite_count_ = 0, capability_count_ = 0;
+  std::uint64_t inflated_ = 0;
+  std::string where_;  // the part being read, for messages
+  std::string error_;
+};
+
+std::string LanguageLabel(std::uint16_t lang) {
+  const std::string_view code = LanguageCode(lang);
+  return code.empty() ? std::to_string(lang) : std::string(code);
+}
+
+const char* FileTypeName(std::uint32_t t) {
+  static const char* const kNames[] = {"FF (install)",   "FT (text shown at install)",
+                                       "component SIS",  "FR (install and run)",
+                                       "FN (deleted at removal)", "FM (open with MIME handler)"};
+  return t < 6 ? kNames[t] : "unknown";
+}
+
+const char* RecordName(SisRecordType t) {
+  static const char* const kNames[] = {"file", "language-dependent file", "options",
+                                       "IF", "ELSEIF", "ELSE", "ENDIF"};
+  return kNames[t];
+}
+
+}  // namespace
+
+bool ReadSis(const Bytes& file, SisContents* out, std::string* reason) {
+  *out = SisContents{};
+  return SisParser(file, out).Run(reason);
+}
+
+std::string FormatSisListing(const SisContents& s) {
+  std::string o;
+  auto line = [&o](const std::string& text) { o += text + "\n"; };
+  static const char* const kTypes[] = {"SA (application)", "SY (system)", "SO (option)",
+                                       "SC (configuration)", "SP (patch)", "SU (upgrade)"};
+  line("UIDs:              " + Hex(s.uid1) + " " + Hex(s.uid2) + " " + Hex(s.uid3));
+  line("UID checksum:      " + Hex(s.uid4) + (s.uid_checksum_ok ? " (ok)" : " (WRONG, should be " + Hex(s.computed_uid4) + ")"));
+  char crc[64];
+  std::snprintf(crc, sizeof crc, "0x%04X", s.crc);
+  std::string crc_line = std::string("CRC:               ") + crc;
+  if (s.crc_ok) {
+    crc_line += " (ok)";
+  } else {
+    std::snprintf(crc, sizeof crc, " (WRONG, should be 0x%04X)", s.computed_crc);
+    crc_line += crc;
+  }
+  line(crc_line);
+  std::string langs;
+  for (std::uint16_t l : s.languages) langs += (langs.empty() ? "" : " ") + LanguageLabel(l);
+  line("Languages:         " + langs);
+  for (std::size_t i = 0; i < s.names.size() && i < s.languages.size(); ++i)
+    line("Name (" + LanguageLabel(s.languages[i]) + "):         " + s.names[i]);
+  line("Version:           " + std::to_string(s.major) + "." + (s.minor < 10 ? "0" : "") +
+       std::to_string(s.minor) + ", variant " + std::to_string(s.variant));
+  line(std::string("Type:              ") + (s.type < 6 ? kTypes[s.type] : std::to_string(s.type).c_str()));
+  std::string opts;
+  if (s.options & kSisOptUnicode) opts += " Unicode";
+  if (s.options & kSisOptDistributable) opts += " Distributable";
+  if (s.options & kSisOptNoCompress) opts += " NoCompress";
+  if (s.options & kSisOptShutdownApps) opts += " ShutdownApps";
+  char flags[16];
+  std::snprintf(flags, sizeof flags, "0x%04X", s.options);
+  line(std::string("Options:           ") + flags + opts);
+  line("Install drive:     " + (s.install_drive ? ToUtf8(std::u16string(1, s.install_drive)) : std::string("(none)")));
+  line("Installer version: " + std::to_string(s.installer_version));
+  line("Max. space:        " + std::to_string(s.max_installed_space) + " bytes");
+  for (const SisRequisite& q : s.requisites) {
+    std::string names;
+    for (const std::string& n : q.names) names += (names.empty() ? "\"" : ", \"") + n + "\"";
+    line("Requires:          " + Hex(q.uid) + " version " + std::to_string(q.major) + "." +
+         std::to_string(q.minor) + ", variant " + std::to_string(q.variant) + ": " + names);
+  }
+  for (const auto& [key, value] : s.capabilities)
+    line("Capability:        " + std::to_string(key) + " = " + std::to_string(value));
+  line("Package lines (" + std::to_string(s.records.size()) + ", last script line first):");
+  for (std::size_t i = 0; i < s.records.size(); ++i) {
+    const SisRecord& r = s.records[i];
+    std::string head = "  [" + std::to_string(i) + "] " + RecordName(r.type);
+    if (r.type == kRecIf || r.type == kRecElseIf) head += " " + r.condition;
+    line(head);
+    if (r.type == kRecOptions) {
+      for (const auto& texts : r.options) {
+        std::string t;
+        for (const std::string& x : texts) t += (t.empty() ? "\"" : ", \"") + x + "\"";
+        line("      option: " + t);
+      }
+    }
+    if (r.type != kRecFile && r.type != kRecLanguageFile) continue;
+    char details[16];
+    std::snprintf(details, sizeof details, "0x%X", r.details);
+    line(std::string("      type ") + FileTypeName(r.file_type) + ", details " + details +
+         (r.mime.empty() ? "" : ", MIME " + r.mime));
+    line("      source \"" + r.source + "\" -> \"" + r.destination + "\"");
+    for (std::size_t k = 0; k < r.blobs.size(); ++k) {
+      const SisBlob& b = r.blobs[k];
+      std::string label = r.blobs.size() > 1 && k < s.languages.size()
+                              ? LanguageLabel(s.languages[k]) + ": " : std::string();
+      line("      " + label + std::to_string(b.original_length) + " bytes (" +
+           std::to_string(b.stored_length) + " stored at " + std::to_string(b.pointer) + ")");
+    }
+  }
+  return o;
+}
+
+std::string ExtractName(const SisContents& sis, std::size_t index, std::size_t blob) {
+  const SisRecord& r = sis.records[index];
+  const std::string& path = r.destination.empty() ? r.source : r.destination;
+  std::size_t cut = path.find_last_of("\\/:");
+  std::string base = cut == std::string::npos ? path : path.substr(cut + 1);
+  std::string safe;
+  for (char c : base) safe.push_back(static_cast<unsigned char>(c) < 0x20 ? '_' : c);
+  if (safe.empty() || safe == "." || safe == "..") safe = "file";
+  char prefix[32];
+  std::snprintf(prefix, sizeof prefix, "%03zu.", index);
+  std::string name = prefix;
+  if (r.blobs.size() > 1 && blob < sis.languages.size())
+    name += LanguageLabel(sis.languages[blob]) + ".";
+  return name + safe;
+}
+
+}  // namespace sz
