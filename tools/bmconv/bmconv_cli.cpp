@@ -313,6 +313,17 @@ class Bmconv {
       Detail("write", output_, why);
       return FinishCompile(kBmconvBadDestination);
     }
+    // Both outputs' folders are checked before either is written, so a bad
+    // header path does not leave the .mbm behind.
+    for (const std::string* target : {&output_, &header}) {
+      if (target->empty()) continue;
+      const fs::path parent = fs::path(Resolve(*target)).parent_path();
+      std::error_code ec;
+      if (!parent.empty() && !fs::is_directory(parent, ec)) {
+        Detail("write", *target, "the folder does not exist");
+        return FinishCompile(kBmconvBadDestination);
+      }
+    }
     Error e;
     if (!WriteFileAtomic(Resolve(output_), file, &e)) {
       *err_ += e.message + "\n";

@@ -12,9 +12,13 @@ namespace {
 
 constexpr std::size_t kBmpFileHeaderSize = 14;
 
-bool KnownCompression(std::uint32_t c) {
-  return c == kBmpRgb || c == kBmpRle8 || c == kBmpRle4 || c == kBmpBitfields ||
-         c == kBmpAlphaBitfields;
+// Compression methods the project's reader decodes. OS/2 2.x headers (any
+// size from 16 to 64 but Windows' 40, 52 and 56) use 3 and 4 for other
+// methods.
+bool KnownCompression(std::uint32_t info_size, std::uint32_t c) {
+  const bool os2 = info_size <= 64 && info_size != 40 && info_size != 52 && info_size != 56;
+  if (c == kBmpRgb || c == kBmpRle8 || c == kBmpRle4) return true;
+  return !os2 && (c == kBmpBitfields || c == kBmpAlphaBitfields);
 }
 
 SourceBmpStatus Bad(std::string* reason, std::string text) {
@@ -41,19 +45,24 @@ SourceBmpStatus ReadSourceBmp(const Bytes& file, SourceBmp* out, std::string* re
     return Bad(reason, "file is truncated: " + std::to_string(file.size()) +
                            " bytes, its header says " + std::to_string(file_size_field));
   const std::size_t size = file_size_field;
-  // Windows info headers (40 bytes and up) carry the compression at offset
-  // 30. Methods no reader here knows (JPEG, PNG, ...) get their own outcome.
-  if (info_size >= 40) {
+  // Info headers of 20 bytes and more carry the compression at offset 30.
+  // Methods no reader here knows (JPEG, PNG, Huffman, ...) get their own
+  // outcome, as with the SDK tool.
+  if (info_size >= 20) {
     r.Seek(30);
     const std::uint32_t compression = r.U32();
-    if (r.ok() && !KnownCompression(compression)) {
+    if (r.ok() && !KnownCompression(info_size, compression)) {
       *reason = "unsupported BMP compression " + std::to_string(compression);
       return SourceBmpStatus::kUnknownCompression;
     }
   }
+  // A file-size field smaller than the file cuts the bitmap short; say so.
+  const std::string cut = size < file.size() ? " (its header gives the file size as " +
+                                                   std::to_string(size) + " bytes)"
+                                             : std::string();
   BmpInfo info;
   std::string why;
-  if (!ParseBmpInfo(file.data(), size, &info, &why)) return Bad(reason, why);
+  if (!ParseBmpInfo(file.data(), size, &info, &why)) return Bad(reason, why + cut);
   if (info.colours_used > 256)
     return Bad(reason, "palette of " + std::to_string(info.colours_used) + " colours (256 at most)");
   if (info.width < 1 || info.height < 1 || info.width > max_side || info.height > max_side ||
@@ -62,7 +71,7 @@ SourceBmpStatus ReadSourceBmp(const Bytes& file, SourceBmp* out, std::string* re
                            std::to_string(info.height) + " pixels is too large");
   SourceBmp result;
   if (!DecodeBmp(file.data(), size, info.width, info.height, &result.image, &why))
-    return Bad(reason, why);
+    return Bad(reason, why + cut);
   if (result.image.width != info.width || result.image.height != info.height)
     return Bad(reason, "the picture decodes to a different size than its header gives");
   result.x_pixels_per_metre = info.x_pixels_per_metre;

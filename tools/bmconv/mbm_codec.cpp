@@ -471,6 +471,8 @@ bool DecompressMbmPixels(const std::uint8_t* data, std::size_t size, std::uint32
       pos += in_bytes;
     }
   }
+  // The stream must end with the bitmap, as the SDK tool's reader demands.
+  if (pos != size) return *reason = "compressed data overruns the bitmap", false;
   *out = std::move(result);
   return true;
 }

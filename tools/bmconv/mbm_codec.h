@@ -115,9 +115,9 @@ std::uint32_t CompressMbmPixels(const Bytes& in, int bits_per_pixel, Bytes* out)
 // none applies, as for 32 bpp).
 std::uint32_t MbmCompressionFor(int bits_per_pixel);
 
-// Expands `size` bytes of compressed data into exactly `expected` bytes.
-// Fails with a bare reason on an unknown method, a stream that ends early, or
-// one that decodes to more or fewer bytes than expected.
+// Expands exactly `size` bytes of compressed data into exactly `expected`
+// bytes. Fails with a bare reason on an unknown method, a stream that ends
+// early, or one that decodes to more or fewer bytes than expected.
 bool DecompressMbmPixels(const std::uint8_t* data, std::size_t size, std::uint32_t compression,
                          std::size_t expected, Bytes* out, std::string* reason);
 
