@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "host/file_util.h"
+#include "host/le.h"
 #include "tools/makesis/commands.h"
 #include "tools/makesis/package.h"
 #include "tools/makesis/pkg_loader.h"
