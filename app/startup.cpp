@@ -1,0 +1,68 @@
+#include "app/startup.h"
+
+#include <QDir>
+#include <QEvent>
+#include <QFile>
+#include <QMessageBox>
+
+#include "app/form1.h"
+#include "editor/theme.h"
+#include "host/manifest.h"
+
+namespace sz {
+namespace {
+
+// Calls `action` at the first paint of the object it watches, then removes
+// itself.
+class FirstPaint : public QObject {
+ public:
+  FirstPaint(Form1& form, std::function<void(Form1&)> action)
+      : QObject(&form), form_(form), action_(std::move(action)) {
+    form.installEventFilter(this);
+  }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint && action_) {
+      auto action = std::move(action_);
+      action_ = nullptr;
+      form_.removeEventFilter(this);
+      action(form_);
+    }
+    return false;
+  }
+
+ private:
+  Form1& form_;
+  std::function<void(Form1&)> action_;
+};
+
+}  // namespace
+
+std::string StartUp(const QString& program_folder) {
+  // A folder we cannot enter leaves the current folder as it was; the work
+  // folder names the program folder either way.
+  QDir::setCurrent(program_folder);
+  std::string work_folder =
+      QFile::encodeName(QDir::toNativeSeparators(program_folder)).toStdString() +
+      static_cast<char>(QDir::separator().toLatin1());
+  EnsureVisualStylesManifest();
+  return work_folder;
+}
+
+int RunProgram(QApplication& app, const QString& program_folder,
+               const std::function<void(Form1&)>& on_shown) {
+  const std::string work_folder = StartUp(program_folder);
+  // The assets lie beside the program, in the work folder.
+  Error err;
+  std::unique_ptr<Theme> theme = Theme::Load(work_folder, &err);
+  if (!theme) {
+    QMessageBox::critical(nullptr, "Skinwright Zorb", QString::fromStdString(err.message));
+    return 1;
+  }
+  theme->work_folder = work_folder;
+  Form1 form(std::move(theme), work_folder);
+  if (on_shown) new FirstPaint(form, on_shown);
+  form.show();
+  return app.exec();
+}
+
+}  // namespace sz

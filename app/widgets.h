@@ -1,0 +1,84 @@
+// Small widgets the window is built from. Only the window knows Qt; these
+// show core objects and forward nothing but clicks.
+#pragma once
+
+#include <QImage>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+
+#include "host/image.h"
+#include "host/surface.h"
+
+namespace sz {
+
+// Room beside a tab's caption, both sides together, in pixels.
+constexpr int kTabMargins = 12;
+
+// A view of `image` without copying: valid while the image lives unchanged.
+// Colour (0x00BBGGRR) is byte-for-byte RGBX on a little-endian machine.
+QImage WrapImage(const Image& image);
+// A deep copy, for pictures that outlive the image (icon, credits).
+QImage CopyImage(const Image& image);
+
+// Shows one picture surface: a one-pixel flat frame around the surface's drawn
+// image, at the surface's outer size. Listens to the surface: repaints on
+// Refresh, raises itself on BringToFront, resizes on Resize. The surface must
+// outlive the view, or be detached first (Detach).
+class SurfaceView : public QWidget {
+  Q_OBJECT
+
+ public:
+  SurfaceView(Surface& surface, QWidget* parent);
+  ~SurfaceView() override;
+
+  Surface& surface() const { return *surface_; }
+  // Stops listening; the view shows nothing from then on.
+  void Detach();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  Surface* surface_;
+};
+
+// A push button whose caption wraps onto several lines, as the platform's
+// buttons do, so a long caption fits a narrow button. text() is the caption.
+class WrapButton : public QPushButton {
+  Q_OBJECT
+
+ public:
+  WrapButton(const QString& caption, QWidget* parent);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+};
+
+// A tab strip: tabs over a framed panel. The panel stays empty; whatever the
+// selected tab stands for lies above it in the window's stacking order. Tabs
+// are as wide as their captions need, so four fit the strip without scroll
+// arrows.
+class TabStrip : public QTabWidget {
+  Q_OBJECT
+
+ public:
+  explicit TabStrip(QWidget* parent);
+  // Adds a tab with an empty page.
+  void AddTab(const QString& caption);
+
+ private:
+  class CompactTabBar : public QTabBar {
+   public:
+    explicit CompactTabBar(QWidget* parent) : QTabBar(parent) {}
+
+   protected:
+    QSize tabSizeHint(int index) const override;
+    QSize minimumTabSizeHint(int index) const override { return tabSizeHint(index); }
+    // The style's tab shapes with our own captions: the style would inset the
+    // caption by its own, wider padding and clip it.
+    void paintEvent(QPaintEvent* event) override;
+  };
+};
+
+}  // namespace sz
