@@ -36,7 +36,8 @@ struct ProcessResult {
   // then says why and nothing ran.
   bool started = false;
   std::string failure;
-  // The child's exit status; 128 + signal number when a signal ended it.
+  // The child's exit status; 128 + signal number when a signal ended it;
+  // -1 when it did not start or how it ended is unknown (`failure` says).
   int exit_code = -1;
   // Captured output, at most kMaxCapturedOutput bytes (the rest is dropped).
   std::string output;

@@ -272,7 +272,8 @@ ProcessResult RunProcess(const ProcessRequest& request) {
   ::close(report[0]);
 
   int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  pid_t waited;
+  while ((waited = ::waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
   }
   if (got == sizeof failed) {
     result.failure = (failed[0] == 0 ? "working folder '" + request.working_folder + "': "
@@ -282,6 +283,12 @@ ProcessResult RunProcess(const ProcessRequest& request) {
     return result;
   }
   result.started = true;
+  if (waited < 0) {
+    // Someone else reaped it (SIGCHLD ignored): how it ended is unknown,
+    // which must not pass for success.
+    result.failure = std::string("couldn't wait for it: ") + std::strerror(errno);
+    return result;
+  }
   if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
   else if (WIFSIGNALED(status)) result.exit_code = 128 + WTERMSIG(status);
   return result;
