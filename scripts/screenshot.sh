@@ -15,19 +15,28 @@ else
 fi
 cmake --build "$build" --target SkinwrightZorb sz_grab_screen -j2 >/dev/null
 
-# A display of our own: black root, no window manager, 96 dots per inch.
-display=:$((90 + $$ % 100))
-Xvfb "$display" -screen 0 480x360x24 -dpi 96 -br -nolisten tcp >/dev/null 2>&1 &
+# A display of our own on a free number (Xvfb reports it once it is ready):
+# black root, no window manager, 96 dots per inch.
+number_file=$(mktemp)
+Xvfb -displayfd 3 -screen 0 480x360x24 -dpi 96 -br -nolisten tcp 3>"$number_file" 2>/dev/null &
 xvfb=$!
 program=
 cleanup() {
   [ -n "$program" ] && kill "$program" 2>/dev/null || true
   kill "$xvfb" 2>/dev/null || true
+  rm -f "$number_file"
 }
 trap cleanup EXIT INT TERM
-export DISPLAY="$display" QT_QPA_PLATFORM=xcb
 i=0
-until [ -e "/tmp/.X11-unix/X${display#:}" ] || [ $i -ge 50 ]; do sleep 0.1; i=$((i + 1)); done
+until [ -s "$number_file" ]; do
+  i=$((i + 1))
+  if [ $i -ge 100 ] || ! kill -0 "$xvfb" 2>/dev/null; then
+    echo "screenshot.sh: Xvfb did not start" >&2
+    exit 1
+  fi
+  sleep 0.1
+done
+export DISPLAY=":$(cat "$number_file")" QT_QPA_PLATFORM=xcb
 
 mkdir -p "$(dirname "$out")"
 (cd "$build/run" && exec ./SkinwrightZorb) &
