@@ -77,7 +77,9 @@ class FakeTools : public CommandRunner {
       // rewritten in place.
       const std::string sis = "SIS from this run";
       Error err;
-      if (makesis_writes) EXPECT_TRUE(WriteFileAtomic(folder + "skinwright.sis", sis.data(), sis.size(), &err));
+      if (makesis_writes) {
+        EXPECT_TRUE(WriteFileAtomic(folder + "skinwright.sis", sis.data(), sis.size(), &err));
+      }
       r.exit_code = makesis_exit;
       r.output = makesis_output;
       return r;
