@@ -205,7 +205,9 @@ Bytes PackMbmPixels(const Image& image, MbmMode mode, const Colour256Map* map256
   const int bpp = mode.bits_per_pixel;
   const std::size_t stride = MbmStride(bpp, image.width);
   Bytes out(stride * static_cast<std::size_t>(image.height > 0 ? image.height : 0), 0xFF);
-  if (!map256) map256 = &Colour256Map::Default();
+  // The fixed palette's table costs a million distance tests to build: only
+  // when 8-bit colour needs it.
+  if (!map256 && bpp == 8 && mode.colour) map256 = &Colour256Map::Default();
   for (int y = 0; y < image.height; ++y) {
     std::uint8_t* row = out.data() + stride * y;
     for (int x = 0; x < image.width; ++x) {
