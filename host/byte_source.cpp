@@ -17,7 +17,7 @@ bool MemoryByteSource::ReadAt(std::uint64_t offset, void* dst, std::size_t n,
 ByteCursor::ByteCursor(const ByteSource& src, std::uint64_t start, std::size_t buffer_size)
     : src_(src), pos_(start), buffer_size_(buffer_size) {}
 
-bool ByteCursor::Next(const std::uint8_t** data, std::size_t* size, std::string* reason) {
+bool ByteCursor::Next(std::uint8_t** data, std::size_t* size, std::string* reason) {
   const std::uint64_t total = src_.size();
   const std::uint64_t left = pos_ < total ? total - pos_ : 0;
   const std::size_t n = left < buffer_size_ ? static_cast<std::size_t>(left) : buffer_size_;

@@ -54,8 +54,15 @@ class ByteCursor {
   explicit ByteCursor(const ByteSource& src, std::uint64_t start = 0,
                       std::size_t buffer_size = 64 * 1024);
   // Next chunk of up to buffer_size bytes; empty (size 0) at the end of the
-  // source. False with a reason on a read error.
-  bool Next(const std::uint8_t** data, std::size_t* size, std::string* reason);
+  // source. False with a reason on a read error. The chunk is the cursor's
+  // own copy, valid until the next call, and may be changed by the caller.
+  bool Next(std::uint8_t** data, std::size_t* size, std::string* reason);
+  bool Next(const std::uint8_t** data, std::size_t* size, std::string* reason) {
+    std::uint8_t* d;
+    const bool ok = Next(&d, size, reason);
+    *data = d;
+    return ok;
+  }
   std::uint64_t position() const { return pos_; }
   void Seek(std::uint64_t pos) { pos_ = pos; }
 

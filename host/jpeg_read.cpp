@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include <jpeglib.h>
@@ -57,6 +58,17 @@ class JpegReader {
     return true;
   }
 
+  // Makes libjpeg see a picture only `height` rows high: the frame header
+  // at `frame_header` (file offset of its 0xFF) is patched as it is read.
+  // The rows above `height` decode exactly as in the whole picture, since
+  // every scan codes the picture from the top down; the scan data beyond
+  // them is skipped (OnProgress). A multi-scan file then needs coefficient
+  // buffers only for the rows kept, and none of the rest is decoded.
+  void Shorten(std::uint64_t frame_header, unsigned height) {
+    height_offset_ = frame_header + 5;
+    new_height_ = height;
+  }
+
   bool Decode(int max_width, int max_height, Image* out) {
     if (setjmp(err_.jump)) return false;
     if (!Start()) return false;
@@ -66,7 +78,9 @@ class JpegReader {
     cinfo_.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBX;
     // Adobe writes CMYK inverted (255 = no ink); so does nearly everyone else.
     const bool inverted = cinfo_.saw_Adobe_marker;
+    absorbing_ = true;
     jpeg_start_decompress(&cinfo_);
+    absorbing_ = false;
 
     const int w = std::min<int>(max_width, static_cast<int>(cinfo_.output_width));
     const int h = std::min<int>(max_height, static_cast<int>(cinfo_.output_height));
@@ -134,23 +148,74 @@ class JpegReader {
     self->Jump();
   }
 
+  // Called between iMCU rows, and between scans, while libjpeg absorbs the
+  // scans of a multi-scan file. In a shortened picture (see Shorten) each
+  // scan goes on beyond the rows libjpeg expects; once a scan is complete,
+  // the input jumps over the rest of its data to the next marker, which is
+  // what libjpeg would do too, byte by byte.
   static void OnProgress(j_common_ptr c) {
     auto d = reinterpret_cast<j_decompress_ptr>(c);
+    JpegReader* self = Self(c);
     if (d->input_scan_number > kMaxScans) {
-      JpegReader* self = Self(c);
       self->reason_->assign("too many scans (more than " + std::to_string(kMaxScans) + ")");
       self->Jump();
+    }
+    // A decoder that met the marker has consumed it already: nothing to skip.
+    if (self->absorbing_ && self->height_offset_ != 0 && d->unread_marker == 0 &&
+        d->input_iMCU_row >= d->total_iMCU_rows)
+      self->SkipToNextMarker();
+  }
+
+  // Moves the input to the next marker that is not a restart marker (the
+  // next scan's tables or header, or the end of the picture). Entropy-coded
+  // data holds 0xFF only as 0xFF 0x00 or before a restart marker.
+  void SkipToNextMarker() {
+    jpeg_source_mgr* s = cinfo_.src;
+    const std::uint8_t* p = s->next_input_byte;
+    std::size_t left = s->bytes_in_buffer;
+    bool after_ff = false;  // the previous chunk ended in 0xFF
+    for (;;) {
+      const std::uint64_t chunk_start = cursor_.position() - left;
+      for (std::size_t i = 0; i < left; ++i) {
+        if (!after_ff) {
+          auto ff = static_cast<const std::uint8_t*>(std::memchr(p + i, 0xFF, left - i));
+          if (!ff) break;
+          i = static_cast<std::size_t>(ff - p);
+          after_ff = true;
+          continue;
+        }
+        const std::uint8_t b = p[i];
+        after_ff = b == 0xFF;
+        if (b != 0 && b != 0xFF && (b < 0xD0 || b > 0xD7)) {
+          cursor_.Seek(chunk_start + i - 1);  // at the marker's 0xFF
+          s->bytes_in_buffer = 0;
+          return;
+        }
+      }
+      if (!cursor_.Next(&p, &left, reason_)) Jump();
+      if (left == 0) {  // no marker before the end: the next read reports truncation
+        s->bytes_in_buffer = 0;
+        return;
+      }
     }
   }
 
   static boolean FillInputBuffer(j_decompress_ptr d) {
     JpegReader* self = Self(reinterpret_cast<j_common_ptr>(d));
-    const std::uint8_t* data;
+    std::uint8_t* data;
     std::size_t size;
     if (!self->cursor_.Next(&data, &size, self->reason_)) self->Jump();
     if (size == 0) {
       self->reason_->assign("file is truncated");
       self->Jump();
+    }
+    if (self->height_offset_ != 0) {  // the frame header's height, big-endian
+      const std::uint64_t start = self->cursor_.position() - size;
+      for (std::uint64_t i = 0; i < 2; ++i) {
+        const std::uint64_t at = self->height_offset_ + i;
+        if (at >= start && at < start + size)
+          data[at - start] = static_cast<std::uint8_t>(i == 0 ? self->new_height_ >> 8 : self->new_height_);
+      }
     }
     d->src->next_input_byte = data;
     d->src->bytes_in_buffer = size;
@@ -189,6 +254,11 @@ class JpegReader {
     return true;
   }
 
+  // Where the height of the frame header sits in the file (0: nowhere yet)
+  // and what libjpeg is to see there.
+  std::uint64_t height_offset_ = 0;
+  unsigned new_height_ = 0;
+
   jpeg_decompress_struct cinfo_{};
   ErrorManager err_{};
   jpeg_source_mgr source_{};
@@ -196,6 +266,7 @@ class JpegReader {
   ByteCursor cursor_;
   std::string* reason_;
   std::vector<JSAMPLE> row_;
+  bool absorbing_ = false;  // inside jpeg_start_decompress
   bool created_ = false;
 };
 
@@ -206,9 +277,63 @@ bool ReadJpegInfo(const ByteSource& src, JpegInfo* info, std::string* reason) {
   return reader.ReadInfo(info);
 }
 
+namespace {
+
+// The frame header (SOFn) of a JPEG stream, found by walking the marker
+// segments that precede it.
+struct FrameHeader {
+  std::uint64_t offset = 0;  // of its 0xFF
+  unsigned height = 0;
+  unsigned imcu_height = 0;  // rows per iMCU row: 8 x the largest vertical sampling
+};
+
+bool FindFrameHeader(const ByteSource& src, FrameHeader* frame) {
+  std::string ignored;
+  std::uint64_t pos = 2;  // after SOI
+  for (int segments = 0; segments < 10000; ++segments) {
+    std::uint8_t m[4];
+    if (!src.ReadAt(pos, m, 4, &ignored) || m[0] != 0xFF) return false;
+    if (m[1] == 0xFF) {  // fill byte
+      ++pos;
+      continue;
+    }
+    const bool sof = m[1] >= 0xC0 && m[1] <= 0xCF && m[1] != 0xC4 && m[1] != 0xC8 && m[1] != 0xCC;
+    if (sof) {
+      std::uint8_t h[10 + 3 * 255];
+      const std::size_t length = static_cast<std::size_t>(m[2] << 8 | m[3]);
+      if (length < 8 || length > sizeof h - 2 || !src.ReadAt(pos, h, length + 2, &ignored)) return false;
+      const int components = h[9];
+      if (length < 8u + 3u * components) return false;
+      unsigned max_v = 0;
+      for (int i = 0; i < components; ++i) max_v = std::max(max_v, h[10 + 3 * i + 1] & 15u);
+      if (max_v == 0 || max_v > 4) return false;
+      frame->offset = pos;
+      frame->height = static_cast<unsigned>(h[5] << 8 | h[6]);
+      frame->imcu_height = max_v * DCTSIZE;
+      return true;
+    }
+    if (m[1] == 0x01 || (m[1] >= 0xD0 && m[1] <= 0xD9)) return false;  // no segment to skip
+    pos += 2 + static_cast<std::uint64_t>(m[2] << 8 | m[3]);
+  }
+  return false;
+}
+
+}  // namespace
+
 bool DecodeJpegFrom(const ByteSource& src, int max_width, int max_height, Image* out,
                     std::string* reason) {
   JpegReader reader(src, 64 * 1024, reason);
+  // Keep at least three iMCU rows below the corner: fancy upsampling reads
+  // the chroma row below, and block smoothing (progressive files whose
+  // coefficients stay coarse) two block rows further; the tests show that
+  // three suffice. A file whose header can't be walked here is decoded
+  // unshortened (libjpeg then says what is wrong).
+  FrameHeader frame;
+  if (max_height >= 0 && FindFrameHeader(src, &frame)) {
+    const std::uint64_t rows =
+        (static_cast<std::uint64_t>(max_height) / frame.imcu_height + 4) * frame.imcu_height;
+    if (rows < frame.height) reader.Shorten(frame.offset, static_cast<unsigned>(rows));
+  }
   return reader.Decode(max_width, max_height, out);
 }
 

@@ -43,7 +43,10 @@ Bytes EncodeJpeg(const Image& img, const JpegOptions& o) {
   jpeg_set_quality(&c, o.quality, TRUE);
   c.comp_info[0].h_samp_factor = grey || o.colour == JpegColour::kRgb ? 1 : o.h_samp;
   c.comp_info[0].v_samp_factor = grey || o.colour == JpegColour::kRgb ? 1 : o.v_samp;
-  if (o.progressive) jpeg_simple_progression(&c);
+  if (o.progressive) {
+    jpeg_simple_progression(&c);
+    c.num_scans -= o.dropped_scans;  // coefficients left coarse: decoders smooth blocks
+  }
   c.restart_in_rows = o.restart_rows;
   jpeg_start_compress(&c, TRUE);
   std::vector<JSAMPLE> row(static_cast<std::size_t>(img.width) * c.input_components);

@@ -71,6 +71,10 @@ std::vector<Fixture> Fixtures(int w, int h) {
   f.push_back(JpegFixture("JPEG 4:2:0 quality 75", smooth, {.quality = 75}));
   f.push_back(JpegFixture("JPEG progressive 4:2:0", smooth, {.progressive = true}));
   f.push_back(JpegFixture("JPEG progressive 4:4:4", smooth, {.h_samp = 1, .v_samp = 1, .progressive = true}));
+  f.push_back(JpegFixture("JPEG progressive, last refinement left out", smooth,
+                          {.progressive = true, .dropped_scans = 1}));
+  f.push_back(JpegFixture("JPEG progressive 4:2:2 restarts", smooth,
+                          {.h_samp = 2, .v_samp = 1, .progressive = true, .restart_rows = 3}));
   f.push_back(JpegFixture("JPEG greyscale", smooth, {.colour = JpegColour::kGrey}));
   f.push_back(JpegFixture("JPEG RGB", smooth, {.colour = JpegColour::kRgb}));
   f.push_back(JpegFixture("JPEG Adobe CMYK", smooth, {.colour = JpegColour::kCmyk, .h_samp = 1, .v_samp = 1}));
@@ -102,10 +106,12 @@ std::string Check(const Image& got, const Fixture& f) {
 // Every format decodes whole to its reference, and every corner equals the
 // same corner of the whole picture. At 301 x 263 the JPEG decoder crops
 // columns, so 4:2:0 and 4:2:2 files show any upsampling seam at the cut
-// (columns 175 and 16 are the ones that break with a tight crop).
+// (columns 175 and 16 are the ones that break with a tight crop); at
+// 203 x 611 multi-scan files are shortened to the rows above the corner,
+// where block smoothing (coarse coefficients) reaches furthest down.
 TEST(PictureFile, EveryFormatDecodesToItsReferenceAndCorners) {
   test::TempDir dir;
-  for (auto [w, h] : {std::pair{37, 23}, {301, 263}}) {
+  for (auto [w, h] : {std::pair{37, 23}, {301, 263}, {203, 611}}) {
     for (const Fixture& f : Fixtures(w, h)) {
       SCOPED_TRACE(f.name + " " + std::to_string(w) + " x " + std::to_string(h));
       const std::string path = dir.File("picture.bmp");  // the kind comes from the content
@@ -119,7 +125,7 @@ TEST(PictureFile, EveryFormatDecodesToItsReferenceAndCorners) {
       EXPECT_EQ(pic->width(), all.width);
       EXPECT_EQ(pic->height(), all.height);
       EXPECT_EQ(Check(all, f), "");
-      for (auto [cw, ch] : {std::pair{176, 220}, {175, 3}, {17, 9}, {1, 1}, {w, 2}, {500, 500}}) {
+      for (auto [cw, ch] : {std::pair{176, 220}, {175, 3}, {17, 9}, {40, 31}, {1, 1}, {w, 2}, {500, 500}}) {
         Image corner;
         ASSERT_TRUE(pic->DecodeTopLeft(cw, ch, kBackground, &corner, &err)) << err.message;
         EXPECT_EQ(test::FirstDifference(corner, test::Corner(all, cw, ch)), "") << cw << " x " << ch;

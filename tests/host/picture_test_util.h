@@ -84,6 +84,7 @@ struct JpegOptions {
   bool progressive = false;
   int quality = 100;
   int restart_rows = 0;
+  int dropped_scans = 0;  // progressive: leave out the last refinement scans
 };
 // Encodes with libjpeg's compressor. CMYK and YCCK are written the way Adobe
 // does (inverted, with an Adobe marker).
