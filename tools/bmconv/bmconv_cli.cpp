@@ -256,7 +256,7 @@ class Bmconv {
     names_.assign(args.begin() + std::min(i + 1, args.size()), args.end());
     quiet_ = quiet;
     if (rom) {
-      *err_ += "bmconv writes file stores only; ROM images are built by the phone's ROM tools\n";
+      Detail("write", output_, "ROM images (/r, /s) are not supported; leave the option out for a file store");
       return FinishCompile(kBmconvUnsupported);
     }
 
@@ -266,7 +266,7 @@ class Bmconv {
       if (code != kBmconvOk) return FinishCompile(code);
     }
     if (output_.empty() || names_.empty()) {
-      *err_ += "bmconv needs an output file and at least one bitmap\n";
+      Detail("write", output_, "no bitmaps given");
       return FinishCompile(kBmconvMismatch);
     }
 
@@ -284,7 +284,7 @@ class Bmconv {
       if (IsOption(arg)) {
         std::string why;
         if (!ParseDepthPrefix(arg, &mode, &entry, &why)) {
-          *err_ += "Couldn't convert '" + entry + "': " + why + "\n";
+          Detail("convert", entry, why);
           return FinishCompile(kBmconvBadMode);
         }
       }
@@ -445,8 +445,8 @@ class Bmconv {
     int code = ReadMbmInput(mbm, &bitmaps);
     if (code != kBmconvOk) return finish(code);
     if (targets.empty() || targets.size() > bitmaps.size()) {
-      *err_ += mbm + " holds " + std::to_string(bitmaps.size()) + " bitmaps, " +
-               std::to_string(targets.size()) + " BMP names were given\n";
+      Detail("decompile", mbm, "it holds " + std::to_string(bitmaps.size()) + " bitmaps, " +
+                                   std::to_string(targets.size()) + " BMP names were given");
       return finish(kBmconvMismatch);
     }
     for (std::size_t k = 0; k < targets.size(); ++k) {
@@ -462,7 +462,7 @@ class Bmconv {
   int Summary(const std::vector<std::string>& args) {
     *out_ += kBanner;
     if (args.size() != 1) {
-      *err_ += "/v takes exactly one multi-bitmap file\n";
+      Detail("summarise", args.empty() ? std::string() : args[0], "/v takes exactly one file");
       *out_ += std::string(MessageFor(kBmconvMismatch)) + "\n";
       return kBmconvMismatch;
     }
