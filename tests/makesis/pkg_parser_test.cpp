@@ -139,6 +139,21 @@ TEST(PkgParser, ConditionEncoding) {
   EXPECT_EQ(read.records[3].condition,
             "((((Manufacturer = 270495624) AND NOT (exists(\"c:\\a\"))) OR option2) OR "
             "(appcap(1, 2) <> devcap(4294967293)))");
+  // Chains and nesting are bounded, so no walk over a condition goes deep.
+  auto chain = [](int n, const char* op) {
+    std::string c = "option1";
+    for (int i = 0; i < n; ++i) c += std::string(" ") + op + " option1";
+    return c;
+  };
+  EXPECT_EQ(Parse(kHeader + "IF " + chain(60, "AND") + "\nENDIF\n").lines.size(), 2u);
+  for (const std::string& deep : {chain(70, "AND"), chain(70, "OR"), std::string(70, '(') + "option1",
+                                  std::string("NOT ") + chain(70, "AND NOT")}) {
+    Package p;
+    PkgDiagnostic diag;
+    EXPECT_FALSE(ParsePackageScript(FromUtf8(kHeader + "IF " + deep + "\nENDIF\n"), &p, &diag));
+    EXPECT_EQ(diag.errors, std::vector<std::string>{"condition nested more than 64 levels deep"}) << deep;
+  }
+
   // The unused half of a number primitive is written as zeros.
   const Bytes needle = {kExprNumber, 0, 0, 0, 0x88, 0x6F, 0x1F, 0x10};
   const auto at = std::search(sis.begin(), sis.end(), needle.begin(), needle.end());

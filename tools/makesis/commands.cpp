@@ -39,8 +39,8 @@ bool EndsWithIgnoringCase(const std::string& s, std::string_view suffix) {
 
 fs::path PathFromUtf8(const std::string& s) { return fs::path(std::u8string(s.begin(), s.end())); }
 
-// Protects a file the user made read-only: the atomic rename would replace
-// it regardless (and on some systems, whoever runs the tool).
+// A read-only output is left alone, as the SDK tool's plain overwrite would
+// have to: renaming a new file over it would succeed on POSIX regardless.
 bool IsReadOnlyFile(const std::string& path) {
   std::error_code ec;
   const fs::file_status st = fs::status(PathFromUtf8(path), ec);

@@ -1,6 +1,7 @@
 #include "tools/makesis/pkg_parser.h"
 
 #include <cstdint>
+#include <algorithm>
 #include <cstdio>
 #include <limits>
 
@@ -13,7 +14,9 @@ namespace {
 // them instead, since a cut path or text is never what the author meant).
 constexpr std::size_t kMaxStringLength = 254;
 constexpr std::size_t kMaxIfNesting = 64;
-constexpr int kMaxConditionDepth = 100;
+// Conditions deeper than this are refused; the reader accepts up to 100, and
+// the limit keeps every recursion over a condition shallow.
+constexpr int kMaxConditionDepth = 64;
 constexpr std::int64_t kMaxU32 = 0xFFFFFFFF;
 constexpr std::int64_t kMinI32 = std::numeric_limits<std::int32_t>::min();
 
@@ -91,6 +94,13 @@ PkgExpr Node(SisExprType type, PkgExpr a, PkgExpr b) {
   PkgExpr e = Node(type, std::move(a));
   e.args.push_back(std::move(b));
   return e;
+}
+
+// Levels of a condition tree; bounded by kMaxConditionDepth once built.
+int Height(const PkgExpr& e) {
+  int h = 0;
+  for (const PkgExpr& a : e.args) h = std::max(h, Height(a));
+  return h + 1;
 }
 
 void SetDiag(PkgDiagnostic* diag, PkgPos pos, std::vector<std::string> errors) {
@@ -689,6 +699,9 @@ class Parser {
     diag_->after = kConditionUsage;
     return false;
   }
+  bool TooDeep(const Token& t) {
+    return FailAt(t, "condition nested more than " + std::to_string(kMaxConditionDepth) + " levels deep");
+  }
   bool ConditionPunct(std::u16string_view p) {
     const Token t = Next();
     return IsPunct(t, p) || ConditionFail(t);
@@ -696,32 +709,34 @@ class Parser {
   bool Expression(PkgExpr* e) {
     if (!AndExpr(e)) return false;
     while (IsWord(Peek(), "OR")) {
-      Next();
+      const Token op = Next();
       PkgExpr rhs;
       if (!AndExpr(&rhs)) return false;
       *e = Node(kExprOr, std::move(*e), std::move(rhs));
+      if (Height(*e) > kMaxConditionDepth) return TooDeep(op);
     }
     return true;
   }
   bool AndExpr(PkgExpr* e) {
     if (!NotExpr(e)) return false;
     while (IsWord(Peek(), "AND")) {
-      Next();
+      const Token op = Next();
       PkgExpr rhs;
       if (!NotExpr(&rhs)) return false;
       *e = Node(kExprAnd, std::move(*e), std::move(rhs));
+      if (Height(*e) > kMaxConditionDepth) return TooDeep(op);
     }
     return true;
   }
   bool NotExpr(PkgExpr* e) {
     if (!IsWord(Peek(), "NOT")) return Comparison(e);
     const Token t = Next();
-    if (++depth_ > kMaxConditionDepth) return ConditionFail(t);
+    if (++depth_ > kMaxConditionDepth) return TooDeep(t);
     PkgExpr arg;
     if (!NotExpr(&arg)) return false;
     --depth_;
     *e = Node(kExprNot, std::move(arg));
-    return true;
+    return Height(*e) <= kMaxConditionDepth || TooDeep(t);
   }
   bool Comparison(PkgExpr* e) {
     if (!Term(e)) return false;
@@ -730,11 +745,11 @@ class Parser {
         {u"<", kExprLess},  {u">=", kExprGreaterEqual}, {u"<=", kExprLessEqual}};
     for (const auto& op : kOps) {
       if (!IsPunct(Peek(), op.op)) continue;
-      Next();
+      const Token t = Next();
       PkgExpr rhs;
       if (!Term(&rhs)) return false;
       *e = Node(op.type, std::move(*e), std::move(rhs));
-      return true;
+      return Height(*e) <= kMaxConditionDepth || TooDeep(t);
     }
     return true;
   }
@@ -748,7 +763,7 @@ class Parser {
   bool Term(PkgExpr* e) {
     const Token t = Next();
     if (IsPunct(t, u"(")) {
-      if (++depth_ > kMaxConditionDepth) return ConditionFail(t);
+      if (++depth_ > kMaxConditionDepth) return TooDeep(t);
       if (!Expression(e) || !ConditionPunct(u")")) return false;
       --depth_;
       return true;
