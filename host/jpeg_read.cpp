@@ -19,13 +19,13 @@ namespace {
 constexpr int kMaxScans = 1000;
 
 // libjpeg reports fatal errors through error_exit, which must not return:
-// ours records the reason and jumps back to the setjmp in JpegReader::Run.
+// ours records the reason and jumps back to the setjmp in ReadInfo or Decode.
 // Warnings (damaged but decodable data) are ignored, as a viewer would;
 // running out of data is fatal (see FillInputBuffer), never padded with grey.
 //
 // Only trivially destructible objects may live in the frames a longjmp
-// crosses: JpegReader keeps all its state in members, and Run creates no
-// C++ objects with destructors after its setjmp.
+// crosses: JpegReader keeps all its state in members, and ReadInfo and
+// Decode keep no C++ objects with destructors alive across libjpeg calls.
 class JpegReader {
  public:
   JpegReader(const ByteSource& src, std::size_t buffer_size, std::string* reason)

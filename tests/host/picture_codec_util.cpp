@@ -33,13 +33,15 @@ Bytes EncodeJpeg(const Image& img, const JpegOptions& o) {
   jpeg_mem_dest(&c, &mem, &mem_size);
   c.image_width = static_cast<JDIMENSION>(img.width);
   c.image_height = static_cast<JDIMENSION>(img.height);
-  const bool cmyk = o.colour == JpegColour::kCmyk || o.colour == JpegColour::kYcck;
+  const bool plain = o.colour == JpegColour::kPlainCmyk;
+  const bool cmyk = o.colour == JpegColour::kCmyk || o.colour == JpegColour::kYcck || plain;
   const bool grey = o.colour == JpegColour::kGrey;
   c.input_components = grey ? 1 : cmyk ? 4 : 3;
   c.in_color_space = grey ? JCS_GRAYSCALE : cmyk ? JCS_CMYK : JCS_RGB;
   jpeg_set_defaults(&c);
   if (o.colour == JpegColour::kRgb) jpeg_set_colorspace(&c, JCS_RGB);
   if (o.colour == JpegColour::kYcck) jpeg_set_colorspace(&c, JCS_YCCK);
+  if (plain) c.write_Adobe_marker = FALSE;
   jpeg_set_quality(&c, o.quality, TRUE);
   c.comp_info[0].h_samp_factor = grey || o.colour == JpegColour::kRgb ? 1 : o.h_samp;
   c.comp_info[0].v_samp_factor = grey || o.colour == JpegColour::kRgb ? 1 : o.v_samp;
@@ -59,10 +61,8 @@ Bytes EncodeJpeg(const Image& img, const JpegOptions& o) {
         *p++ = static_cast<JSAMPLE>((r * 299 + g * 587 + b * 114 + 500) / 1000);
       } else if (cmyk) {  // inverted as Adobe stores it: 255 means no ink
         const int k = std::max({r, g, b});  // 255 - black ink
-        *p++ = static_cast<JSAMPLE>(k ? r * 255 / k : 0);
-        *p++ = static_cast<JSAMPLE>(k ? g * 255 / k : 0);
-        *p++ = static_cast<JSAMPLE>(k ? b * 255 / k : 0);
-        *p++ = static_cast<JSAMPLE>(k);
+        const int v[4] = {k ? r * 255 / k : 0, k ? g * 255 / k : 0, k ? b * 255 / k : 0, k};
+        for (int i = 0; i < 4; ++i) *p++ = static_cast<JSAMPLE>(plain ? 255 - v[i] : v[i]);
       } else {
         *p++ = static_cast<JSAMPLE>(r), *p++ = static_cast<JSAMPLE>(g), *p++ = static_cast<JSAMPLE>(b);
       }

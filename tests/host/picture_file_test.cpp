@@ -33,7 +33,8 @@ Fixture JpegFixture(const char* name, const Image& ref, const JpegOptions& o) {
   Fixture f{name, PictureKind::kJpeg, test::EncodeJpeg(ref, o), {}, ref, 24};
   // Our decoder must agree exactly with a plain full decode; CMYK has no
   // plain RGB decode, so it is held against the original picture only.
-  if (o.colour != JpegColour::kCmyk && o.colour != JpegColour::kYcck)
+  if (o.colour != JpegColour::kCmyk && o.colour != JpegColour::kYcck &&
+      o.colour != JpegColour::kPlainCmyk)
     f.exact = test::FullJpegDecode(f.file);
   if (o.colour == JpegColour::kGrey) f.approx = Image{};
   return f;
@@ -79,6 +80,8 @@ std::vector<Fixture> Fixtures(int w, int h) {
   f.push_back(JpegFixture("JPEG RGB", smooth, {.colour = JpegColour::kRgb}));
   f.push_back(JpegFixture("JPEG Adobe CMYK", smooth, {.colour = JpegColour::kCmyk, .h_samp = 1, .v_samp = 1}));
   f.push_back(JpegFixture("JPEG YCCK", smooth, {.colour = JpegColour::kYcck, .h_samp = 1, .v_samp = 1}));
+  f.push_back(JpegFixture("JPEG CMYK without Adobe marker", smooth,
+                          {.colour = JpegColour::kPlainCmyk, .h_samp = 1, .v_samp = 1}));
   f.push_back(GifFixture("GIF", indexed, {}));
   f.push_back(GifFixture("GIF interlaced", indexed, {.interlaced = true}));
   f.push_back(GifFixture("GIF transparent", indexed, {.transparent_index = 0}));

@@ -77,7 +77,8 @@ class CountingSource final : public ByteSource {
 // A smooth picture (gradients and soft blobs) that survives JPEG well.
 Image SmoothPicture(int w, int h);
 
-enum class JpegColour { kYCbCr, kRgb, kGrey, kCmyk, kYcck };
+// kPlainCmyk: ink amounts as they are (255 = full ink), no Adobe marker.
+enum class JpegColour { kYCbCr, kRgb, kGrey, kCmyk, kYcck, kPlainCmyk };
 struct JpegOptions {
   JpegColour colour = JpegColour::kYCbCr;
   int h_samp = 2, v_samp = 2;  // luma sampling: 2 x 2 is 4:2:0, 1 x 1 is 4:4:4
