@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tools/common/epoc_checksum.h"
+
 #include "bmconv_test_util.h"
 #include "tools/bmconv/mbm.h"
 
@@ -82,7 +84,7 @@ TEST(MbmCodec, StridesAndPalettes) {
   EXPECT_EQ(GreyLevel(Rgb(255, 255, 0), 2), 3);
   EXPECT_EQ(GreyLevel(kWhite, 8), 255);
 
-  EXPECT_EQ(MbmUidChecksum(kMbmFileStoreUid, kMbmMultiBitmapUid, 0), 0x47396439u);
+  EXPECT_EQ(UidChecksum(kMbmFileStoreUid, kMbmMultiBitmapUid, 0), 0x47396439u);
   EXPECT_EQ(TwipsFromResolution(176, 2834), 352);
   EXPECT_EQ(TwipsFromResolution(12, 2835), 23);
   EXPECT_EQ(TwipsFromResolution(132, 3780), 197);

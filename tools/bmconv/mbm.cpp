@@ -4,20 +4,12 @@
 #include <limits>
 
 #include "host/le.h"
+#include "tools/common/epoc_checksum.h"
 
 namespace sz {
 
 namespace {
 
-std::uint16_t Crc16Ccitt(const std::uint8_t* p, std::size_t n) {
-  std::uint16_t crc = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    crc ^= static_cast<std::uint16_t>(p[i] << 8);
-    for (int bit = 0; bit < 8; ++bit)
-      crc = static_cast<std::uint16_t>((crc & 0x8000) ? (crc << 1) ^ 0x1021 : crc << 1);
-  }
-  return crc;
-}
 
 // A compressed token of at most 4 bytes never expands to more than 384, so
 // data that would have to grow more than this are refused before the buffer
@@ -30,16 +22,6 @@ bool BadBitmap(std::string* reason, std::size_t index, const std::string& what) 
 }
 
 }  // namespace
-
-std::uint32_t MbmUidChecksum(std::uint32_t uid1, std::uint32_t uid2, std::uint32_t uid3) {
-  const std::uint32_t uids[3] = {uid1, uid2, uid3};
-  std::uint8_t even[6], odd[6];
-  for (int i = 0; i < 12; ++i) {
-    const auto b = static_cast<std::uint8_t>(uids[i / 4] >> (8 * (i % 4)));
-    (i % 2 ? odd : even)[i / 2] = b;
-  }
-  return static_cast<std::uint32_t>(Crc16Ccitt(odd, 6)) << 16 | Crc16Ccitt(even, 6);
-}
 
 int TwipsFromResolution(int pixels, std::int32_t pixels_per_metre) {
   if (pixels_per_metre <= 0) return 0;
@@ -69,7 +51,7 @@ bool EncodeMbm(const std::vector<MbmBitmap>& bitmaps, bool compress, Bytes* out,
   w.U32(kMbmFileStoreUid);
   w.U32(kMbmMultiBitmapUid);
   w.U32(0);
-  w.U32(MbmUidChecksum(kMbmFileStoreUid, kMbmMultiBitmapUid, 0));
+  w.U32(UidChecksum(kMbmFileStoreUid, kMbmMultiBitmapUid, 0));
   w.U32(0);  // trailer offset, patched below
   const std::uint64_t trailer_bytes = 4 + 4 * std::uint64_t{bitmaps.size()};
   std::vector<std::uint32_t> offsets;
@@ -117,7 +99,7 @@ bool ReadMbm(const Bytes& file, std::vector<MbmBitmap>* bitmaps, std::string* re
     return *reason = "ROM image multi-bitmap files are not supported", false;
   if (uid1 != kMbmFileStoreUid || uid2 != kMbmMultiBitmapUid)
     return *reason = "not a multi-bitmap file", false;
-  if (checksum != MbmUidChecksum(uid1, uid2, uid3))
+  if (checksum != UidChecksum(uid1, uid2, uid3))
     return *reason = "bad UID checksum", false;
   r.Seek(trailer);
   const std::uint32_t count = r.U32();

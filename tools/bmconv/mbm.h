@@ -51,9 +51,6 @@ struct MbmBitmap {
   Image image;
 };
 
-// The checksum word of a UID triple (CRC-CCITT over the even and the odd
-// bytes of the three little-endian UIDs).
-std::uint32_t MbmUidChecksum(std::uint32_t uid1, std::uint32_t uid2, std::uint32_t uid3);
 
 // A size in twips from a size in pixels and a resolution; 0 when the
 // resolution is not positive.

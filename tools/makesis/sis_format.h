@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "tools/common/epoc_checksum.h"
+
 namespace sz {
 
 constexpr std::uint32_t kSisUid2Er6 = 0x10003A12;  // UTF-16 strings, installer 200
@@ -64,14 +66,6 @@ enum SisExprType : std::uint32_t {
 constexpr std::uint32_t kVarLanguage = 0x1000;
 constexpr std::uint32_t kVarRemoteInstall = 0x1001;
 constexpr std::uint32_t kVarOptionBase = 0x2000;  // optionN is 0x2000 + N
-
-// Symbian's Mem::Crc: CRC-16, polynomial 0x1021, initial value `crc`, MSB
-// first, no final XOR ("XMODEM"). "123456789" gives 0x31C3.
-std::uint16_t Crc16(const std::uint8_t* p, std::size_t n, std::uint16_t crc = 0);
-
-// UID4: CRC-16 of the even bytes of UID1..3 (low half) and of the odd bytes
-// (high half), the bytes taken little-endian as stored.
-std::uint32_t UidChecksum(std::uint32_t uid1, std::uint32_t uid2, std::uint32_t uid3);
 
 // CRC of a whole SIS file but its own two bytes at 0x10. `size` >= 0x12.
 std::uint16_t SisFileCrc(const std::uint8_t* file, std::size_t size);
