@@ -9,7 +9,7 @@ constexpr std::uint32_t kFileHeaderSize = 14;
 constexpr std::uint32_t kInfoHeaderSize = 40;
 }  // namespace
 
-Bytes EncodeBmp24(const Image& image) {
+Bytes EncodeBmp24(const Image& image, const Bmp24Layout& layout) {
   const std::uint32_t row_bytes = (static_cast<std::uint32_t>(image.width) * 3 + 3) & ~3u;
   const std::uint32_t pixel_bytes = row_bytes * static_cast<std::uint32_t>(image.height);
   const std::uint32_t offset = kFileHeaderSize + kInfoHeaderSize;
@@ -26,7 +26,7 @@ Bytes EncodeBmp24(const Image& image) {
   w.U16(1);                                         // planes
   w.U16(24);                                        // bits per pixel
   w.U32(0);                                         // BI_RGB
-  w.U32(pixel_bytes);
+  w.U32(layout.record_image_size ? pixel_bytes : 0);
   w.U32(0);  // x pixels per metre
   w.U32(0);  // y pixels per metre
   w.U32(0);  // colours used
@@ -38,7 +38,8 @@ Bytes EncodeBmp24(const Image& image) {
       out.push_back(static_cast<std::uint8_t>(GreenOf(row[x])));
       out.push_back(static_cast<std::uint8_t>(RedOf(row[x])));
     }
-    for (std::uint32_t pad = image.width * 3u; pad < row_bytes; ++pad) out.push_back(0);
+    for (std::uint32_t pad = image.width * 3u; pad < row_bytes; ++pad)
+      out.push_back(layout.row_padding);
   }
   return out;
 }

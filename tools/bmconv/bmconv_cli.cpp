@@ -10,6 +10,7 @@
 
 #include "host/error.h"
 #include "host/file_util.h"
+#include "host/bmp_write.h"
 #include "host/le.h"
 #include "tools/bmconv/bmp_source.h"
 #include "tools/bmconv/mbm.h"
@@ -121,32 +122,7 @@ std::string HeaderName(const std::string& path) {
 // The BMP that /u writes: 24-bit, 40-byte header, bottom-up, resolution and
 // image-size fields 0, row padding bytes 0xFF (as the SDK tool writes them).
 Bytes EncodeDecompiledBmp(const Image& image) {
-  const std::uint32_t row_bytes = (static_cast<std::uint32_t>(image.width) * 3 + 3) & ~3u;
-  const std::uint32_t pixel_bytes = row_bytes * static_cast<std::uint32_t>(image.height);
-  Bytes out;
-  out.reserve(54 + pixel_bytes);
-  LeWriter w(&out);
-  w.U8('B');
-  w.U8('M');
-  w.U32(54 + pixel_bytes);
-  w.U32(0);
-  w.U32(54);
-  w.U32(40);
-  w.U32(static_cast<std::uint32_t>(image.width));
-  w.U32(static_cast<std::uint32_t>(image.height));
-  w.U16(1);
-  w.U16(24);
-  for (int i = 0; i < 6; ++i) w.U32(0);  // compression, image size, resolution, colours
-  for (int y = image.height - 1; y >= 0; --y) {
-    const Colour* row = image.Row(y);
-    for (int x = 0; x < image.width; ++x) {
-      w.U8(static_cast<std::uint8_t>(BlueOf(row[x])));
-      w.U8(static_cast<std::uint8_t>(GreenOf(row[x])));
-      w.U8(static_cast<std::uint8_t>(RedOf(row[x])));
-    }
-    for (std::uint32_t pad = image.width * 3u; pad < row_bytes; ++pad) w.U8(0xFF);
-  }
-  return out;
+  return EncodeBmp24(image, {.row_padding = 0xFF, .record_image_size = false});
 }
 
 // A depth prefix: "/", an optional lower-case "c", a digit, and a second
