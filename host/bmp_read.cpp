@@ -149,7 +149,8 @@ bool DecodeUncompressed(const ByteSource& src, const BmpInfo& info, const RowCon
     }
     return true;
   }
-  const int per_chunk = static_cast<int>(kChunkBytes / row_bytes);
+  // No bigger than the corner needs: small pictures are the common case.
+  const int per_chunk = std::min(h, static_cast<int>(kChunkBytes / row_bytes));
   std::vector<std::uint8_t> buf(static_cast<std::size_t>(per_chunk) * row_bytes);
   for (int y0 = 0; y0 < h; y0 += per_chunk) {
     const int n = std::min(per_chunk, h - y0);
