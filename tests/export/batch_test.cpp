@@ -69,7 +69,7 @@ TEST(Batch, MissingScriptDoesNotStart) {
   TempFolder work;
   ProcessResult r = RunCommandLine("mybat.bat", work.path(), "/nonexistent-program-folder/", true);
   EXPECT_FALSE(r.started);
-  // Through the spec'd front: returns, nothing else.
+  // Through the plain front that reports nothing: it just returns.
   std::string line = "mybat.bat";
   std::string folder = work.path();
   RunHiddenAndWait(line, folder);
