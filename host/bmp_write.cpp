@@ -16,7 +16,8 @@ Bytes EncodeBmp24(const Image& image, const Bmp24Layout& layout) {
   Bytes out;
   out.reserve(offset + pixel_bytes);
   LeWriter w(&out);
-  w.Bytes("BM", 2);
+  w.U8('B');
+  w.U8('M');
   w.U32(offset + pixel_bytes);
   w.U32(0);  // reserved
   w.U32(offset);
