@@ -135,11 +135,6 @@ bool ProvideCompanionFiles(const std::string& program_folder, const std::string&
   return true;
 }
 
-std::string WithSeparator(std::string folder) {
-  if (!folder.empty() && folder.back() != '/') folder += '/';
-  return folder;
-}
-
 }  // namespace
 
 int RunCli(const CliArgs& args, const std::string& program_folder, std::ostream& out,
@@ -164,9 +159,9 @@ int RunCli(const CliArgs& args, const std::string& program_folder, std::ostream&
   }
   namespace fs = std::filesystem;
   std::error_code ec;
-  theme->work_folder =
-      args.work_folder.empty() ? program_folder
-                               : WithSeparator(fs::absolute(args.work_folder, ec).string());
+  theme->work_folder = args.work_folder.empty()
+                            ? program_folder
+                            : WithTrailingSeparator(fs::absolute(args.work_folder, ec).string());
 
   // Every picture is read before anything is written.
   for (int p = 1; p <= kPaletteCount; ++p) {

@@ -3,7 +3,6 @@
 #include <optional>
 
 #include "export/text_files.h"
-#include "host/bmp_write.h"
 #include "host/raster.h"
 
 namespace sz {
@@ -16,18 +15,10 @@ constexpr int kTopCanvasOuterHeight = kTopBandHeight + 2;
 constexpr int kNarrowWallpaperWidth = kScreenWidth - 2;
 constexpr int kWallpaperCanvasOuterHeight = kWallpaperHeight + 2;
 
-std::string WithSeparator(std::string folder) {
-  if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder += '/';
-  return folder;
-}
-
 // Saves the surface's stored picture as a 24-bit BMP through the disk seam.
 bool SaveStored(const Surface& surface, const std::string& path, ExportDisk& disk, Error* err) {
-  const StoredPicture& picture = surface.stored();
-  if (picture.empty()) return Fail(err, "save", path, "there is no picture to save");
-  Image whole;
-  if (!picture.DecodeTopLeft(picture.width(), picture.height(), &whole, err)) return false;
-  return disk.WriteFile(path, EncodeBmp24(whole), "save", err);
+  Bytes bmp;
+  return surface.stored().EncodeBmp(path, &bmp, err) && disk.WriteFile(path, bmp, "save", err);
 }
 
 // The tool's output without carriage returns, blank lines and trailing
@@ -58,7 +49,7 @@ class Pipeline {
         system_runner_(setup.program_folder),
         runner_(setup.runner ? *setup.runner : system_runner_),
         disk_(setup.disk ? *setup.disk : RealDisk()),
-        w_(WithSeparator(theme.work_folder)) {}
+        w_(WithTrailingSeparator(theme.work_folder)) {}
 
   ExportResult Run() {
     // Steps 1-10 stop at the first failure: every later step needs what the

@@ -10,6 +10,11 @@ namespace sz {
 
 namespace fs = std::filesystem;
 
+std::string WithTrailingSeparator(std::string folder) {
+  if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder += '/';
+  return folder;
+}
+
 bool ReadWholeFile(const std::string& path, Bytes* out, Error* err, std::uint64_t limit) {
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return Fail(err, "read", path, std::strerror(errno));

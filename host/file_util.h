@@ -11,6 +11,10 @@ namespace sz {
 
 using Bytes = std::vector<std::uint8_t>;
 
+// `folder` with a path separator at its end (unchanged when it already has
+// one, or is empty).
+std::string WithTrailingSeparator(std::string folder);
+
 // Reads the whole file. `limit` guards against files too large to hold.
 bool ReadWholeFile(const std::string& path, Bytes* out, Error* err,
                    std::uint64_t limit = std::uint64_t{1} << 31);

@@ -23,12 +23,21 @@ bool StoredPicture::DecodeTopLeft(int max_width, int max_height, Image* out, Err
   return true;
 }
 
-bool StoredPicture::SaveBmp(const std::string& path, Error* err) const {
-  if (image_) return SaveBmp24(path, *image_, err);
+bool StoredPicture::EncodeBmp(const std::string& path, Bytes* out, Error* err) const {
+  if (image_) {
+    *out = EncodeBmp24(*image_);
+    return true;
+  }
   if (!file_) return Fail(err, "save", path, "there is no picture to save");
   Image whole;
   if (!file_->DecodeAll(kSurfaceBackground, &whole, err)) return false;
-  return SaveBmp24(path, whole, err);
+  *out = EncodeBmp24(whole);
+  return true;
+}
+
+bool StoredPicture::SaveBmp(const std::string& path, Error* err) const {
+  Bytes bmp;
+  return EncodeBmp(path, &bmp, err) && WriteFileAtomic(path, bmp, err, "save");
 }
 
 Surface::Surface(int outer_width, int outer_height)

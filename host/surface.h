@@ -10,6 +10,7 @@
 #include <string>
 
 #include "host/error.h"
+#include "host/file_util.h"
 #include "host/image.h"
 #include "host/picture_file.h"
 #include "host/raster.h"
@@ -33,6 +34,9 @@ class StoredPicture {
   int height() const;
   // The top-left corner, at most max_width x max_height.
   bool DecodeTopLeft(int max_width, int max_height, Image* out, Error* err) const;
+  // The whole picture as the bytes of a 24-bit BMP file. `path` names the
+  // destination in errors.
+  bool EncodeBmp(const std::string& path, Bytes* out, Error* err) const;
   // The whole picture as a 24-bit BMP file at `path`, overwriting.
   bool SaveBmp(const std::string& path, Error* err) const;
 
