@@ -79,8 +79,11 @@ std::vector<Case> ScriptCases() {
        "x.pkg(1) : error: number out of range\n#{\"T\"},(0x1),1,70000,0\n               ^\n"},
       {"upper-case 0X", "#{\"T\"},(0X1020666A),1,0,0\r\n",
        "x.pkg(1) : error: unexpected text\n#{\"T\"},(0X1020666A),1,0,0\n         ^\n"},
-      {"bad condition", kHeader + "IF Nonsense\r\nENDIF\r\n",
-       "x.pkg(3) : error: incorrect condition format\nIF Nonsense\n   ^\n" + usage_of_conditions},
+      {"bad condition", kHeader + "IF exists(Model)\r\nENDIF\r\n",
+       "x.pkg(3) : error: incorrect condition format\nIF exists(Model)\n          ^\n" +
+           usage_of_conditions},
+      {"unknown variable name", kHeader + "IF Model=1 OR\r\n   PowerBatteryStatus=3\r\nENDIF\r\n",
+       "x.pkg(4) : error: unknown variable name\n   PowerBatteryStatus=3\n   ^\n"},
       {"IF without ENDIF", kHeader + "IF exists(\"c:\\x\")\r\n",
        "x.pkg(3) : error: IF without a matching ENDIF\nIF exists(\"c:\\x\")\n^\n"},
       {"ENDIF without IF", kHeader + "ENDIF\r\n",

@@ -31,7 +31,7 @@ TEST(SisFormat, UidChecksumVectors) {
   for (const Case& c : cases) EXPECT_EQ(UidChecksum(c.uid1, c.uid2, c.uid3), c.uid4) << std::hex << c.uid1;
 }
 
-TEST(SisFormat, LanguageAndVariableTables) {
+TEST(SisFormat, LanguageTable) {
   struct Case {
     const char* code;
     int number;
@@ -42,12 +42,48 @@ TEST(SisFormat, LanguageAndVariableTables) {
   for (const Case& c : cases) EXPECT_EQ(LanguageFromCode(c.code), c.number) << c.code;
   EXPECT_EQ(LanguageCode(48), "SF");
   EXPECT_EQ(LanguageCode(86), "");
-  EXPECT_EQ(ConditionVariable("manufacturer"), 0);
-  EXPECT_EQ(ConditionVariable("MachineUid"), 5);
-  EXPECT_EQ(ConditionVariable("ClipboardDrive"), 0x59);
-  EXPECT_EQ(ConditionVariable("Language"), 0x1000);
-  EXPECT_EQ(ConditionVariable("RemoteInstall"), 0x1001);
-  EXPECT_EQ(ConditionVariable("Nothing"), -1);
+}
+
+// Every condition variable with the id the phone looks up: a device
+// attribute's id is its number in HALData::TAttribute, so one slip shifts
+// every later name onto another attribute.
+TEST(SisFormat, ConditionVariables) {
+  struct Case {
+    const char* name;
+    std::uint32_t id;
+  };
+  const Case cases[] = {
+      {"Manufacturer", 0}, {"ManufacturerHardwareRev", 1}, {"ManufacturerSoftwareRev", 2},
+      {"ManufacturerSoftwareBuild", 3}, {"Model", 4}, {"MachineUid", 5}, {"DeviceFamily", 6},
+      {"DeviceFamilyRev", 7}, {"CPU", 8}, {"CPUArch", 9}, {"CPUABI", 10}, {"CPUSpeed", 11},
+      {"SystemStartupReason", 12}, {"SystemException", 13}, {"SystemTickPeriod", 14},
+      {"MemoryRAM", 15}, {"MemoryRAMFree", 16}, {"MemoryROM", 17}, {"MemoryPageSize", 18},
+      {"PowerGood", 19}, {"PowerBatteryGood", 20}, {"PowerBackup", 21}, {"PowerBackupGood", 22},
+      {"PowerExternal", 23}, {"Keyboard", 24}, {"KeyboardDeviceKeys", 25}, {"KeyboardAppKeys", 26},
+      {"KeyboardClick", 27}, {"KeyboardClickState", 28}, {"KeyboardClickVolume", 29},
+      {"KeyboardClickVolumeMax", 30}, {"DisplayXPixels", 31}, {"DisplayYPixels", 32},
+      {"DisplayXTwips", 33}, {"DisplayYTwips", 34}, {"DisplayColors", 35}, {"DisplayState", 36},
+      {"DisplayContrast", 37}, {"DisplayContrastMax", 38}, {"Backlight", 39},
+      {"BacklightState", 40}, {"Pen", 41}, {"PenX", 42}, {"PenY", 43}, {"PenDisplayOn", 44},
+      {"PenClick", 45}, {"PenClickState", 46}, {"PenClickVolume", 47}, {"PenClickVolumeMax", 48},
+      {"Mouse", 49}, {"MouseX", 50}, {"MouseY", 51}, {"MouseState", 52}, {"MouseSpeed", 53},
+      {"MouseAcceleration", 54}, {"MouseButtons", 55}, {"MouseButtonState", 56},
+      {"CaseState", 57}, {"CaseSwitch", 58}, {"CaseSwitchDisplayOn", 59},
+      {"CaseSwitchDisplayOff", 60}, {"LEDs", 61}, {"LEDmask", 62}, {"IntegratedPhone", 63},
+      {"DisplayBrightness", 64}, {"DisplayBrightnessMax", 65}, {"KeyboardBacklightState", 66},
+      {"AccessoryPower", 67}, {"Language", 0x1000}, {"RemoteInstall", 0x1001},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ConditionVariable(c.name), c.id) << c.name;
+    EXPECT_EQ(ConditionVariableName(c.id), c.name) << c.id;  // what dumpsis prints
+  }
+  EXPECT_EQ(ConditionVariable("displayxpixels"), 31);
+  // HAL's own names for the two renamed attributes, attributes after
+  // AccessoryPower, and names HAL never had are all unknown to the SDK tool.
+  for (const char* name : {"PowerBatteryStatus", "PowerBackupStatus", "LanguageIndex",
+                           "SystemDrive", "MemoryMMU", "Nothing", ""})
+    EXPECT_EQ(ConditionVariable(name), -1) << name;
+  EXPECT_EQ(ConditionVariableName(68), "");
 }
 
 }  // namespace

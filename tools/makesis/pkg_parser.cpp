@@ -790,17 +790,22 @@ class Parser {
       *e = app ? Node(kExprAppCap, std::move(a), std::move(b)) : Node(kExprDevCap, std::move(a));
       return ConditionPunct(u")");
     }
-    if (w.size() > 6 && w.compare(0, 6, "OPTION") == 0) {
+    if (w.size() > 6 && w.compare(0, 6, "OPTION") == 0 &&
+        w.find_first_not_of("0123456789", 6) == std::string::npos) {
       std::uint32_t n = 0;
       for (std::size_t i = 6; i < w.size(); ++i) {
-        if (!IsDigit(static_cast<char16_t>(w[i])) || n > 0xFFFF) return ConditionFail(t);
+        if (n > 0xFFFF) return ConditionFail(t);
         n = n * 10 + static_cast<std::uint32_t>(w[i] - '0');
       }
       *e = Leaf(kExprVariable, kVarOptionBase + n);
       return true;
     }
+    // A keyword where a term belongs is a malformed condition, not a name.
+    for (const char* kw : {"AND", "OR", "NOT", "IF", "ELSEIF", "ELSE", "ENDIF"}) {
+      if (w == kw) return ConditionFail(t);
+    }
     const std::int64_t var = ConditionVariable(w);
-    if (var < 0) return ConditionFail(t);
+    if (var < 0) return FailAt(t, "unknown variable name");
     *e = Leaf(kExprVariable, static_cast<std::uint32_t>(var));
     return true;
   }

@@ -28,27 +28,29 @@ constexpr std::array<std::string_view, 99> kLanguageCodes = {
     "TI", "CT", "TK", "UK", "UR", "",   "VI", "CY", "ZU",
 };
 
-// HAL attributes in their enumeration order: the index is the variable id.
-constexpr std::array<std::string_view, 90> kHalAttributes = {
+// Condition variables that name a device attribute: the index is the id,
+// which is the attribute's number in the phone's HAL (HALData::TAttribute,
+// numbers fixed across OS releases). The names are the SDK makesis's: HAL's
+// without the leading E, except two status attributes it calls "...Good". It
+// knows the attributes up to AccessoryPower only; later ones (LanguageIndex
+// onwards) are refused there, so they are refused here too.
+constexpr std::array<std::string_view, 68> kHalAttributes = {
     "Manufacturer", "ManufacturerHardwareRev", "ManufacturerSoftwareRev",
     "ManufacturerSoftwareBuild", "Model", "MachineUid", "DeviceFamily", "DeviceFamilyRev", "CPU",
     "CPUArch", "CPUABI", "CPUSpeed", "SystemStartupReason", "SystemException", "SystemTickPeriod",
-    "MemoryRAM", "MemoryRAMFree", "MemoryROM", "MemoryMMU", "MemoryDCache", "MemoryICache",
-    "PowerBackup", "PowerBackupStatus", "PowerBatteryStatus", "PowerExternal", "Keyboard",
-    "KeyboardDeviceKeys", "KeyboardAppKeys", "KeyboardClick", "KeyboardClickState",
-    "KeyboardClickVolume", "KeyboardClickVolumeMax", "DisplayXPixels", "DisplayYPixels",
-    "DisplayXTwips", "DisplayYTwips", "DisplayColors", "DisplayState", "DisplayContrast",
-    "DisplayContrastMax", "Backlight", "BacklightState", "Pen", "PenX", "PenY", "PenDisplayOn",
-    "PenClick", "PenClickState", "PenClickVolume", "PenClickVolumeMax", "Mouse", "MouseX",
-    "MouseY", "MouseState", "MouseSpeed", "MouseAcceleration", "MouseButtons",
+    "MemoryRAM", "MemoryRAMFree", "MemoryROM", "MemoryPageSize", "PowerGood",
+    "PowerBatteryGood",  // HAL: EPowerBatteryStatus
+    "PowerBackup",
+    "PowerBackupGood",  // HAL: EPowerBackupStatus
+    "PowerExternal", "Keyboard", "KeyboardDeviceKeys", "KeyboardAppKeys", "KeyboardClick",
+    "KeyboardClickState", "KeyboardClickVolume", "KeyboardClickVolumeMax", "DisplayXPixels",
+    "DisplayYPixels", "DisplayXTwips", "DisplayYTwips", "DisplayColors", "DisplayState",
+    "DisplayContrast", "DisplayContrastMax", "Backlight", "BacklightState", "Pen", "PenX", "PenY",
+    "PenDisplayOn", "PenClick", "PenClickState", "PenClickVolume", "PenClickVolumeMax", "Mouse",
+    "MouseX", "MouseY", "MouseState", "MouseSpeed", "MouseAcceleration", "MouseButtons",
     "MouseButtonState", "CaseState", "CaseSwitch", "CaseSwitchDisplayOn", "CaseSwitchDisplayOff",
-    "LEDs", "LEDMask", "IntegratedPhone", "DisplayBrightness", "DisplayBrightnessMax",
-    "KeyboardBacklightState", "AccessoryPower", "LanguageIndex", "KeyboardIndex",
-    "MaxRAMDriveSize", "KeyboardState", "SystemDrive", "PenState", "DisplayIsMono",
-    "DisplayIsPalettized", "DisplayBitsPerPixel", "DisplayNumModes", "DisplayMemoryAddress",
-    "DisplayOffsetToFirstPixel", "DisplayOffsetBetweenLines", "DisplayPaletteEntry",
-    "DisplayIsPixelOrderRGB", "DisplayIsPixelOrderLandscape", "DisplayMode", "SwitchOff",
-    "DebugPort", "LocaleLoaded", "ClipboardDrive",
+    "LEDs", "LEDmask", "IntegratedPhone", "DisplayBrightness", "DisplayBrightnessMax",
+    "KeyboardBacklightState", "AccessoryPower",
 };
 
 }  // namespace
