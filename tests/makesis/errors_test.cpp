@@ -32,7 +32,7 @@ std::vector<Case> ScriptCases() {
       "  exists(\"<file>\"), devcap(<number>), appcap(<number>, <number>)\n"
       "where a term is a number, a \"string\", option<N>, Language, RemoteInstall or a\n"
       "device attribute such as Manufacturer, Model or MachineUid.\n";
-  return {
+  std::vector<Case> cases = {
       {"missing source file", kHeader + "\"missing.mbm\"-\"c:\\x.mbm\"\r\n",
        "x.pkg(3) : error: file not found\n\"missing.mbm\"-\"c:\\x.mbm\"\n^\n"},
       {"missing dash", kHeader + "\"a.txt\" \"c:\\x\"\r\n",
@@ -113,6 +113,15 @@ std::vector<Case> ScriptCases() {
        "x.pkg(3) : error: Expected - read quoted string\nx.pkg(3) : error: unexpected text\n"
        "\t\"a.txt\"\t\"c:\\x\"\n\t       \t^\n"},
   };
+  // Either side of 2^64 in both bases: a number must not wrap round to a
+  // small one (2^64 + 1 would be UID 1).
+  for (const char* n : {"18446744073709551615", "18446744073709551616", "-18446744073709551616",
+                        "0xFFFFFFFFFFFFFFFF", "0x10000000000000000", "0x10000000000000001"}) {
+    const std::string header = std::string("#{\"T\"},(") + n + "),1,0,0";
+    cases.push_back({n, header + "\r\n",
+                     "x.pkg(1) : error: number out of range\n" + header + "\n        ^\n"});
+  }
+  return cases;
 }
 
 // Runs makesis on `script` as x.pkg beside a.txt; checks exit code 1, the

@@ -192,12 +192,15 @@ class Lexer {
       Advance();
       Advance();
     }
+    // Checked before each step, so v never wraps past 2^64 into a small
+    // number; the digits are still all read so the fault is the whole number.
+    constexpr std::uint64_t kLimit = std::numeric_limits<std::int64_t>::max();
     std::uint64_t v = 0;
     bool overflow = false;
     while (i_ < text_.size() && (base == 16 ? IsHexDigit(text_[i_]) : IsDigit(text_[i_]))) {
-      v = v * base + static_cast<std::uint64_t>(HexValue(text_[i_]));
-      if (v > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) overflow = true;
-      if (overflow) v = 0;  // keep scanning the digits without wrapping further
+      const auto digit = static_cast<std::uint64_t>(HexValue(text_[i_]));
+      if (v > (kLimit - digit) / static_cast<std::uint64_t>(base)) overflow = true;
+      if (!overflow) v = v * static_cast<std::uint64_t>(base) + digit;
       Advance();
     }
     if (overflow) return Fail(diag, t->pos, "number out of range");
