@@ -92,6 +92,50 @@ TEST(PkgParser, HeaderLanguagesAndStrings) {
   EXPECT_EQ(pkg.type, kSisTypeConfig);
 }
 
+// A string is any run of quoted parts and character codes, whichever comes
+// first, wherever the script takes a string.
+TEST(PkgParser, StringsOfQuotedPartsAndCodes) {
+  struct Case {
+    const char* written;
+    const char16_t* text;
+  };
+  const Case cases[] = {
+      {"<169>\"Demo\"", u"\u00A9Demo"},
+      {"\"A\"<10>\"B\"", u"A\nB"},
+      {"<169>", u"\u00A9"},
+      {"<0xA9><0x20AC>\"x\"<65>", u"\u00A9\u20ACxA"},
+      {"<0x1F600>", u"\U0001F600"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.written);
+    const std::string w = c.written;
+    const Package pkg = Parse("&EN,FR\n#{" + w + "," + w + "},(0x10203040),1,0,0\n" +
+                              "(0x5),1,0,0,{" + w + "," + w + "}\n" +
+                              w + "-" + w + "\n" +
+                              "{" + w + " " + w + "}-" + w + "\n" +
+                              "!({" + w + "," + w + "})\n" +
+                              "IF exists(" + w + ") AND " + w + "=" + w + "\nENDIF\n");
+    EXPECT_EQ(pkg.names, (std::vector<std::u16string>{c.text, c.text}));
+    EXPECT_EQ(pkg.requisites.at(0).names[1], c.text);
+    const PkgLine& file = pkg.lines.at(0);
+    EXPECT_EQ(file.sources.at(0), c.text);
+    EXPECT_EQ(file.destination, u"c:\\" + std::u16string(c.text));
+    EXPECT_EQ(pkg.lines.at(1).sources, (std::vector<std::u16string>{c.text, c.text}));
+    EXPECT_EQ(pkg.lines.at(1).destination, c.text);
+    EXPECT_EQ(pkg.lines.at(2).options.at(0).at(1), c.text);
+    const PkgExpr& cond = pkg.lines.at(3).condition;
+    EXPECT_EQ(cond.args.at(0).args.at(0).text, c.text);
+    EXPECT_EQ(cond.args.at(1).args.at(1).text, c.text);
+  }
+  // A '<' that is not a whole code stays a comparison.
+  const Package pkg = Parse(kHeader + "IF Language<2\n\"a\"-\"c:\\x\"\nELSEIF Language<0x10 OR "
+                                      "option1<>0\nENDIF\n");
+  EXPECT_EQ(pkg.lines.at(0).condition.type, kExprLess);
+  EXPECT_EQ(pkg.lines.at(1).sources.at(0), u"a");
+  EXPECT_EQ(pkg.lines.at(2).condition.args.at(0).type, kExprLess);
+  EXPECT_EQ(pkg.lines.at(2).condition.args.at(1).type, kExprNotEqual);
+}
+
 TEST(PkgParser, LanguageBlocksComponentsOptionsCapabilities) {
   const Package pkg = Parse(
       "&EN,FR\n#{\"E\",\"F\"},(0x1),1,0,0\n"

@@ -128,7 +128,8 @@ class Lexer {
     }
     const char16_t c = text_[i_];
     bool ok = true;
-    if (c == '"') {
+    std::uint32_t code = 0;
+    if (c == '"' || CharCodeLength(&code) > 0) {
       ok = ReadString(&t, diag);
     } else if (IsDigit(c) || ((c == '+' || c == '-') && IsDigit(At(1)))) {
       const std::size_t start = i_;
@@ -210,13 +211,33 @@ class Lexer {
     return true;
   }
 
-  // A quoted string (no escapes, no line ends inside), optionally followed
-  // directly by character codes and further quoted pieces: "abc"<169>"def".
+  // Length of a character code written as <169> or <0xA9> at the current
+  // place, 0 if there is none (then '<' is an operator). *code gets its value,
+  // held at 0x110000 once it is too large to be a character.
+  std::size_t CharCodeLength(std::uint32_t* code) const {
+    if (At(0) != '<' || !IsDigit(At(1))) return 0;
+    const int base = (At(1) == '0' && At(2) == 'x') ? 16 : 10;
+    std::size_t k = base == 16 ? 3 : 1;
+    std::uint32_t v = 0;
+    const std::size_t first = k;
+    for (; base == 16 ? IsHexDigit(At(k)) : IsDigit(At(k)); ++k)
+      v = std::min<std::uint32_t>(v * static_cast<std::uint32_t>(base) +
+                                        static_cast<std::uint32_t>(HexValue(At(k))),
+                                    0x110000);
+    if (k == first || At(k) != '>') return 0;
+    *code = v;
+    return k + 1;
+  }
+
+  // One string made of quoted parts (no escapes, no line ends inside) and
+  // character codes, written back to back: "abc"<169>"def", <169>"Demo",
+  // <169>. Two quoted parts in a row stay two strings: only a code joins.
   bool ReadString(Token* t, PkgDiagnostic* diag) {
     t->kind = Tok::kString;
-    bool quote_next = true;
+    bool quote_may_follow = true;  // at the start and after a code
     for (;;) {
-      if (quote_next) {
+      std::uint32_t v = 0;
+      if (quote_may_follow && At(0) == '"') {
         const PkgPos open = Pos();
         Advance();
         while (i_ >= text_.size() || text_[i_] != '"') {
@@ -226,34 +247,22 @@ class Lexer {
           Advance();
         }
         Advance();
-      }
-      if (At(0) != '<' || !IsDigit(At(1))) break;
-      // Looks like <169> or <0xA9>; anything else is left for the parser.
-      const std::size_t save_i = i_;
-      const PkgPos code_pos = Pos();
-      std::size_t k = 1;
-      const int base = (At(1) == '0' && At(2) == 'x') ? 16 : 10;
-      if (base == 16) k = 3;
-      std::uint64_t v = 0;
-      std::size_t digits = 0;
-      while (base == 16 ? IsHexDigit(At(k)) : IsDigit(At(k))) {
-        if (v <= 0x10FFFF) v = v * base + static_cast<std::uint64_t>(HexValue(At(k)));
-        ++k, ++digits;
-      }
-      if (digits == 0 || At(k) != '>') {
-        i_ = save_i;
+        quote_may_follow = false;
+      } else if (const std::size_t length = CharCodeLength(&v)) {
+        const PkgPos code_pos = Pos();
+        for (std::size_t n = 0; n < length; ++n) Advance();
+        if (v == 0 || (v >= 0x80 && v <= 0x9F) || (v >= 0xD800 && v <= 0xDFFF) || v > 0x10FFFF)
+          return Fail(diag, code_pos, "invalid UNICODE character value");
+        if (v < 0x10000) {
+          t->text.push_back(static_cast<char16_t>(v));
+        } else {
+          t->text.push_back(static_cast<char16_t>(0xD800 + ((v - 0x10000) >> 10)));
+          t->text.push_back(static_cast<char16_t>(0xDC00 + ((v - 0x10000) & 0x3FF)));
+        }
+        quote_may_follow = true;
+      } else {
         break;
       }
-      for (std::size_t n = 0; n <= k; ++n) Advance();
-      if (v == 0 || (v >= 0x80 && v <= 0x9F) || (v >= 0xD800 && v <= 0xDFFF) || v > 0x10FFFF)
-        return Fail(diag, code_pos, "invalid UNICODE character value");
-      if (v < 0x10000) {
-        t->text.push_back(static_cast<char16_t>(v));
-      } else {
-        t->text.push_back(static_cast<char16_t>(0xD800 + ((v - 0x10000) >> 10)));
-        t->text.push_back(static_cast<char16_t>(0xDC00 + ((v - 0x10000) & 0x3FF)));
-      }
-      quote_next = At(0) == '"';
     }
     if (t->text.size() > kMaxStringLength)
       return Fail(diag, t->pos, "string longer than 254 characters");
