@@ -83,16 +83,22 @@ bool BitBlt(HDC dst, int x, int y, int width, int height, HDC src, int src_x, in
   int bottom = std::min({height, di.height - y, si.height - src_y});
   if (left >= right || top >= bottom) return true;
 
-  // Reading a source row fully before writing keeps a copy within one image
-  // (the mask inverted from itself) correct.
-  std::vector<Colour> row(static_cast<std::size_t>(right - left));
-  for (int j = top; j < bottom; ++j) {
-    const Colour* sr = si.Row(src_y + j) + src_x;
-    for (int i = left; i < right; ++i)
-      row[i - left] = Convert(sr[i], si.format, *s, di.format, *d);
-    Colour* dr = di.Row(y + j) + x;
-    for (int i = left; i < right; ++i) {
-      Colour sv = row[i - left];
+  // Within one image the rectangles may overlap: like memmove, rows are
+  // walked away from the destination's side (bottom-up when it lies below
+  // the source) and, within a shared row, pixels too, so every source pixel
+  // is read before anything is written over it. Different rows never share
+  // pixels, and different images never overlap.
+  const bool same = &di == &si;
+  const bool rows_up = same && y > src_y;
+  const bool pixels_left = same && y == src_y && x > src_x;
+  const int n = right - left;
+  for (int k = 0; k < bottom - top; ++k) {
+    const int j = rows_up ? bottom - 1 - k : top + k;
+    const Colour* sr = si.Row(src_y + j) + src_x + left;
+    Colour* dr = di.Row(y + j) + x + left;
+    for (int m = 0; m < n; ++m) {
+      const int i = pixels_left ? n - 1 - m : m;
+      const Colour sv = Convert(sr[i], si.format, *s, di.format, *d);
       Colour& dv = dr[i];
       switch (rop) {
         case SRCCOPY: dv = sv; break;

@@ -30,7 +30,9 @@ constexpr std::uint32_t MERGEPAINT = 0x00BB0226;  // D = D | ~S
 constexpr std::uint32_t SRCAND = 0x008800C6;      // D = D & S
 
 // Copies a width x height rectangle from (src_x, src_y) of `src` to (x, y)
-// of `dst`, clipped to both images. Returns false for an unknown handle or
+// of `dst`, clipped to both images. Source and destination may be one image
+// with the rectangles overlapping in any direction: the result is that of a
+// copy made through a separate image. Returns false for an unknown handle or
 // an unknown operation (nothing drawn).
 bool BitBlt(HDC dst, int x, int y, int width, int height, HDC src, int src_x, int src_y,
             std::uint32_t rop);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "host/surface.h"
+#include "tests/host/picture_test_util.h"
 
 namespace sz {
 namespace {
@@ -74,6 +75,36 @@ TEST(BitBlt, ClipsAtEveryEdgeOfBothImages) {
         EXPECT_EQ(dst.image.At(x, y), want)
             << "case x=" << c.x << " y=" << c.y << " at " << x << "," << y;
       }
+  }
+}
+
+// Within one image, every overlap and every operation gives what the same
+// copy gives from a separate copy of the image. Every pixel is distinct, so
+// a source pixel overwritten before it was read shows.
+TEST(BitBlt, OverlapWithinOneImageActsAsACopyFromASeparateImage) {
+  struct Case {
+    const char* name;
+    int dx, dy;  // where the 5 x 4 rectangle at (2, 2) goes, relative to it
+  } cases[] = {
+      {"down", 0, 2},       {"up", 0, -2},        {"right", 3, 0},
+      {"left", -3, 0},      {"down right", 2, 1}, {"up left", -1, -2},
+      {"down left", -2, 1}, {"up right", 1, -1},  {"onto itself", 0, 0},
+      {"right by one", 1, 0}, {"down by one", 0, 1},
+  };
+  const std::pair<const char*, std::uint32_t> rops[] = {
+      {"SRCCOPY", SRCCOPY}, {"NOTSRCCOPY", NOTSRCCOPY}, {"MERGEPAINT", MERGEPAINT}, {"SRCAND", SRCAND}};
+  for (auto [rop_name, rop] : rops) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + ", " + rop_name);
+      Canvas picture(10, 8, 0);
+      for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 10; ++x) picture.image.At(x, y) = Rgb(x * 25 + 3, y * 31 + 5, x * y + 7);
+      Canvas aside(10, 8, 0), want(10, 8, 0);
+      aside.image.pixels = want.image.pixels = picture.image.pixels;
+      ASSERT_TRUE(BitBlt(want.dc, 2 + c.dx, 2 + c.dy, 5, 4, aside.dc, 2, 2, rop));
+      ASSERT_TRUE(BitBlt(picture.dc, 2 + c.dx, 2 + c.dy, 5, 4, picture.dc, 2, 2, rop));
+      EXPECT_EQ(test::FirstDifference(picture.image, want.image), "");
+    }
   }
 }
 
