@@ -1,6 +1,6 @@
-// Form1: the program's one window. It shows the theme's picture surfaces and
-// the options, and turns each click into one call of the core; it holds no
-// theme logic of its own.
+// Form1 on Qt: the program's one window on Linux. What it shows and what
+// each click does is decided in app/form_logic.h; this holds no logic of its
+// own.
 #pragma once
 
 #include <functional>
@@ -12,26 +12,16 @@
 #include <QFileDialog>
 #include <QWidget>
 
+#include "app/form_logic.h"
 #include "app/widgets.h"
 #include "editor/theme.h"
 #include "export/export.h"
 
 namespace sz {
 
-// The two options, read from the combo boxes' text at the moment of use.
-class ComboOptions : public Options {
- public:
-  ComboOptions(const QComboBox* lines, const QComboBox* wallpaper)
-      : lines_(lines), wallpaper_(wallpaper) {}
-  std::string lines() const override;
-  std::string wallpaper() const override;
-
- private:
-  const QComboBox* lines_;
-  const QComboBox* wallpaper_;
-};
-
-class Form1 : public QWidget {
+// The window on Qt: it builds the controls Form1Controls() lists, shows the
+// theme's picture surfaces, and turns each click into one call of FormLogic.
+class Form1 : public QWidget, private FormView {
   Q_OBJECT
 
  public:
@@ -52,16 +42,16 @@ class Form1 : public QWidget {
   Form1(std::unique_ptr<Theme> theme, const std::string& asset_folder, Seams seams = {});
   ~Form1() override;
 
-  Theme& theme() { return *theme_; }
-  const Options& options() const { return options_; }
+  Theme& theme() { return logic_->theme(); }
+  const Options& options() const { return logic_->options(); }
   // The palette index (1..4) of the selected tab.
   int SelectedPalette() const;
 
   // The window's event routines, also reachable by clicking.
-  void TabStrip1Click();
-  void Command1Click();  // "Import Bitmap for current palette"
-  void Command2Click();  // "Save SIS"
-  void TestClick();      // the banner stamp
+  void TabStrip1Click() { logic_->TabStrip1Click(); }
+  void Command1Click() { logic_->Command1Click(); }  // "Import Bitmap for current palette"
+  void Command2Click() { logic_->Command2Click(); }  // "Save SIS"
+  void TestClick() { logic_->TestClick(); }          // the banner stamp
 
   // Imports `path` into the selected palette, as Command1 does after its
   // dialog; an empty path changes nothing. Also what a dropped file does.
@@ -73,18 +63,23 @@ class Form1 : public QWidget {
   void dropEvent(QDropEvent* event) override;
 
  private:
+  // FormView
+  std::string AskFileToOpen(const OpenDialogSpec& spec) override;
+  void ShowMessage(const Message& message) override;
+  void SetBusy(bool busy) override;
+  int SelectedTab() const override { return SelectedPalette(); }
+  std::string LinesText() const override;
+  std::string WallpaperText() const override;
+
   void BuildControls(const std::string& asset_folder);
-  void ShowMessage(bool failure, const QString& text, const QString& details = {});
   // The one local file a drag carries onto the screen area, or empty.
   QString DroppedFile(const QMimeData* data, const QPoint& at) const;
 
-  std::unique_ptr<Theme> theme_;
   Seams seams_;
+  std::unique_ptr<FormLogic> logic_;
   TabStrip* tab_strip_ = nullptr;
   QComboBox* lines_ = nullptr;
   QComboBox* wallpaper_ = nullptr;
-  QString open_folder_;  // where the Open dialog opens; empty: the current folder
-  ComboOptions options_{nullptr, nullptr};
 };
 
 }  // namespace sz

@@ -6,8 +6,8 @@
 #include <QMessageBox>
 
 #include "app/form1.h"
+#include "app/form_logic.h"
 #include "editor/theme.h"
-#include "host/manifest.h"
 
 namespace sz {
 namespace {
@@ -38,27 +38,18 @@ class FirstPaint : public QObject {
 }  // namespace
 
 std::string StartUp(const QString& program_folder) {
-  // A folder we cannot enter leaves the current folder as it was; the work
-  // folder names the program folder either way.
-  QDir::setCurrent(program_folder);
-  std::string work_folder =
-      QFile::encodeName(QDir::toNativeSeparators(program_folder)).toStdString() +
-      static_cast<char>(QDir::separator().toLatin1());
-  EnsureVisualStylesManifest();
-  return work_folder;
+  return StartUp(QFile::encodeName(QDir::toNativeSeparators(program_folder)).toStdString());
 }
 
 int RunProgram(QApplication& app, const QString& program_folder,
                const std::function<void(Form1&)>& on_shown) {
   const std::string work_folder = StartUp(program_folder);
-  // The assets lie beside the program, in the work folder.
-  Error err;
-  std::unique_ptr<Theme> theme = Theme::Load(work_folder, &err);
+  Message failure;
+  std::unique_ptr<Theme> theme = LoadStartTheme(work_folder, &failure);
   if (!theme) {
-    QMessageBox::critical(nullptr, "Skinwright Zorb", QString::fromStdString(err.message));
+    QMessageBox::critical(nullptr, kMessageTitle, QString::fromStdString(failure.text));
     return 1;
   }
-  theme->work_folder = work_folder;
   Form1 form(std::move(theme), work_folder);
   if (on_shown) new FirstPaint(form, on_shown);
   form.show();

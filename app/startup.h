@@ -11,10 +11,7 @@ namespace sz {
 
 class Form1;
 
-// Makes `program_folder` the current folder and runs the manifest step
-// (which may relaunch the program and not return). Returns the work folder:
-// the program folder followed by one separator, even when the folder already
-// ends in one (a program in "/" gets "//", which names the same folder).
+// StartUp of app/form_logic.h for a folder as Qt names it.
 std::string StartUp(const QString& program_folder);
 
 // The program: start-up in `program_folder`, the theme loaded from the assets

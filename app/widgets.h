@@ -7,13 +7,11 @@
 #include <QTabBar>
 #include <QTabWidget>
 
+#include "app/form_logic.h"
 #include "host/image.h"
 #include "host/surface.h"
 
 namespace sz {
-
-// Room beside a tab's caption, both sides together, in pixels.
-constexpr int kTabMargins = 12;
 
 // A view of `image` without copying: valid while the image lives unchanged.
 // Colour (0x00BBGGRR) is byte-for-byte RGBX on a little-endian machine.
@@ -57,8 +55,8 @@ class WrapButton : public QPushButton {
 
 // A tab strip: tabs over a framed panel. The panel stays empty; whatever the
 // selected tab stands for lies above it in the window's stacking order. Tabs
-// are as wide as their captions need, so four fit the strip without scroll
-// arrows.
+// are as wide as their captions need (plus kTabMargins), so four fit the
+// strip without scroll arrows.
 class TabStrip : public QTabWidget {
   Q_OBJECT
 

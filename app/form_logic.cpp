@@ -1,0 +1,270 @@
+#include "app/form_logic.h"
+
+#include <cstring>
+#include <filesystem>
+#include <string_view>
+#include <system_error>
+
+#include "editor/commands.h"
+#include "export/settings.h"
+#include "host/manifest.h"
+#include "host/picture_file.h"
+#include "host/surface.h"
+
+namespace sz {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kCommand1Caption = "Import Bitmap for current palette";
+const char* const kCommand2Caption = "Save SIS";
+const char* const kFrame1Caption = "Created by:";
+const char* const kLabel1Text = "Install wallpaper:";
+const char* const kLabel3Text = "Lines around:";
+
+// Paths are UTF-8 text; <filesystem> reads a narrow string in the system's
+// code page on Windows, a char8_t one as UTF-8 everywhere.
+fs::path PathOf(std::string_view utf8) {
+  return fs::path(std::u8string(reinterpret_cast<const char8_t*>(utf8.data()), utf8.size()));
+}
+std::string TextOf(const fs::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(reinterpret_cast<const char*>(text.data()), text.size());
+}
+
+}  // namespace
+
+const char* const kForm1Caption = "Skinwright Zorb v3.14";
+const char* const kMessageTitle = "Skinwright Zorb";
+const std::array<const char*, 6> kFocusOrder = {"TabStrip1", "Command1", "Command2",
+                                                "wallpaper", "Lines",    "test"};
+
+std::string Credits() {
+  // The address goes without "http://www." to fit the narrow label.
+  std::string_view address = kMakersWebAddress;
+  for (std::string_view prefix : {"http://", "https://", "www."})
+    if (address.starts_with(prefix)) address.remove_prefix(prefix.size());
+  return std::string(kMakersName) + "\n" + std::string(address);
+}
+
+Image AssetPicture(const std::string& path) {
+  Error err;
+  auto file = PictureFile::Open(path, &err);
+  Image image;
+  if (!file || !file->DecodeAll(kSurfaceBackground, &image, &err)) return Image();
+  return image;
+}
+
+std::vector<Control> Form1Controls(Theme& theme, const std::string& asset_folder) {
+  std::vector<Control> controls;
+  auto add = [&](ControlKind kind, const char* name, Place place) -> Control& {
+    Control& control = controls.emplace_back();
+    control.kind = kind;
+    control.name = name;
+    control.place = place;
+    return control;
+  };
+  auto add_surface = [&](Surface& surface) { add(ControlKind::kSurface, "pWindow", kSurfaces).surface = &surface; };
+  auto add_label = [&](const char* name, Place place, const char* text) {
+    Control& label = add(ControlKind::kLabel, name, place);
+    label.text = text;
+    label.align = TextAlign::kRightMiddle;
+  };
+  auto add_button = [&](const char* name, Place place, const char* caption, Command command) {
+    Control& button = add(ControlKind::kButton, name, place);
+    button.text = caption;
+    button.wrap = true;
+    button.command = command;
+    button.takes_focus = true;
+  };
+  auto add_combo = [&](const char* name, Place place, std::vector<std::string> items) {
+    Control& combo = add(ControlKind::kCombo, name, place);
+    combo.text = items.front();
+    combo.items = std::move(items);
+    combo.takes_focus = true;
+  };
+
+  add_label("Label1", kLabel1, kLabel1Text);
+  add_label("Label3", kLabel3, kLabel3Text);
+  // Behind the tab strip, never seen: canvas, banner, overlay, bars 4..1.
+  add_surface(theme.work_canvas());
+  add_surface(theme.banner());
+  add_surface(theme.lines_overlay());
+  for (int p = kPaletteCount; p >= 1; --p) add_surface(theme.soft_key_bar(p));
+
+  add(ControlKind::kFrame, "Frame1", kFrame1).text = kFrame1Caption;
+  Control& credits_text = add(ControlKind::kLabel, "Label2", kLabel2);
+  credits_text.in_frame = true;
+  credits_text.text = Credits();
+  credits_text.wrap = true;
+  Control& credits = add(ControlKind::kPicture, "Picture1", kPicture1);
+  credits.in_frame = true;
+  credits.picture = AssetPicture(asset_folder + kCreditsFile);
+
+  add_button("Command1", kCommand1, kCommand1Caption, Command::kCommand1Click);
+  add_button("Command2", kCommand2, kCommand2Caption, Command::kCommand2Click);
+  Control& tabs = add(ControlKind::kTabStrip, "TabStrip1", kTabStrip1);
+  tabs.items.assign(kPaletteCaptions.begin(), kPaletteCaptions.end());
+  tabs.command = Command::kTabStrip1Click;
+  tabs.takes_focus = true;
+  // The palette screens, palette 1 frontmost.
+  for (int p = kPaletteCount; p >= 1; --p) add_surface(theme.screen(p));
+
+  add_combo("wallpaper", kWallpaper, {"1", "2", "3", "4"});
+  Control& test = add(ControlKind::kButton, "test", kTest);
+  test.text = "test";
+  test.command = Command::kTestClick;
+  test.takes_focus = true;
+  add_combo("Lines", kLines, {"Y", "N"});
+  return controls;
+}
+
+FontFit FitFont(double start_points, int dpi, TextMeasure& measure) {
+  struct Fit {
+    std::string text;
+    PixelSize box;
+    bool wrap;
+  };
+  auto px = [dpi](int pixels) { return ScalePixels(pixels, dpi); };
+  auto size_of = [dpi](Place place) {
+    const PixelRect r = Pixels(place, dpi);
+    return PixelSize{r.width, r.height};
+  };
+  const PixelSize bevel{px(8), px(4)};  // a button's caption stays inside its bevel
+  const PixelSize command1 = size_of(kCommand1), command2 = size_of(kCommand2);
+  const Fit fits[] = {
+      {kLabel1Text, size_of(kLabel1), false},
+      {kLabel3Text, size_of(kLabel3), false},
+      {kCommand1Caption, {command1.width - bevel.width, command1.height - bevel.height}, true},
+      {kCommand2Caption, {command2.width - bevel.width, command2.height - bevel.height}, true},
+      {kFrame1Caption, {size_of(kFrame1).width - px(16), px(20)}, false},
+      // The credits picture covers the label's lowest rows.
+      {Credits(),
+       {size_of(kLabel2).width, Pixels(kPicture1, dpi).top - Pixels(kLabel2, dpi).top},
+       true},
+  };
+  auto fits_all = [&](const FontFit& font) {
+    for (const Fit& fit : fits) {
+      const PixelSize needed = measure.Needed(font, fit.text, fit.wrap ? fit.box.width : 0);
+      if (needed.width > fit.box.width || needed.height > fit.box.height) return false;
+    }
+    // The four tabs side by side, each its caption plus its margins, inside
+    // the strip's border.
+    int tabs = 0;
+    for (const char* caption : kPaletteCaptions)
+      tabs += measure.Advance(font, caption) + px(kTabMargins);
+    return tabs <= size_of(kTabStrip1).width - px(4);
+  };
+
+  FontFit font{start_points > 0 ? start_points : 9, 100};
+  for (double size = font.points; size >= 6.5; size -= 0.5) {
+    for (int stretch : {100, 87, 75}) {
+      font = {size, stretch};
+      if (fits_all(font)) return font;
+    }
+  }
+  return font;
+}
+
+FormLogic::FormLogic(std::unique_ptr<Theme> theme, FormView& view, Seams seams)
+    : theme_(std::move(theme)), view_(view), seams_(std::move(seams)), options_(view) {
+  if (!seams_.save_sis) seams_.save_sis = SaveSis;
+}
+
+void FormLogic::Run(Command command) {
+  switch (command) {
+    case Command::kNone:
+      break;
+    case Command::kTabStrip1Click:
+      TabStrip1Click();
+      break;
+    case Command::kCommand1Click:
+      Command1Click();
+      break;
+    case Command::kCommand2Click:
+      Command2Click();
+      break;
+    case Command::kTestClick:
+      TestClick();
+      break;
+  }
+}
+
+void FormLogic::TabStrip1Click() { theme_->screen(view_.SelectedTab()).BringToFront(); }
+
+void FormLogic::Command1Click() {
+  // CMDialogBMP: its file name starts empty every time; it opens in the
+  // folder last chosen from.
+  const OpenDialogSpec spec{"BMP, JPG, GIF", "Images", "*.bmp;*.jpg;*.gif", open_folder_};
+  const std::string path = view_.AskFileToOpen(spec);
+  if (path.empty()) return;
+  open_folder_ = TextOf(PathOf(path).parent_path());
+  ImportFile(path);
+}
+
+void FormLogic::ImportFile(const std::string& path) {
+  if (path.empty()) return;
+  Error err;
+  if (!ImportPicture(*theme_, view_.SelectedTab(), path, options_, &err))
+    view_.ShowMessage({true, err.message, {}});
+}
+
+void FormLogic::Command2Click() {
+  // The export blocks the window while the converters run.
+  view_.SetBusy(true);
+  const ExportResult result = seams_.save_sis(*theme_, options_, seams_.export_setup);
+  view_.SetBusy(false);
+
+  // Leftovers the clean-up could not remove don't spoil the result, but the
+  // user should know about them.
+  std::string warnings;
+  for (const std::string& warning : result.warnings) warnings += "\n" + warning;
+  if (result.ok) {
+    view_.ShowMessage({false, "Saved the theme as '" + result.sis_path + "'." + warnings, {}});
+    return;
+  }
+  view_.ShowMessage({true,
+                     "Save SIS failed at step " + std::to_string(static_cast<int>(result.failed_step)) +
+                         " of " + std::to_string(kExportStepCount) + " (" +
+                         ExportStepName(result.failed_step) + ").\n\n" + result.message + warnings,
+                     result.tool_output});
+}
+
+void FormLogic::TestClick() {
+  Error err;
+  if (!StampBanner(*theme_, view_.SelectedTab(), &err)) view_.ShowMessage({true, err.message, {}});
+}
+
+std::string FormLogic::DroppedFile(int x, int y, int dpi, const std::vector<std::string>& items) {
+  // Only the screen area takes a picture, and only one at a time.
+  if (!Pixels(kSurfaces, dpi).Contains(x, y) || items.size() != 1) return {};
+  return items.front();
+}
+
+void FormLogic::Drop(int x, int y, int dpi, const std::vector<std::string>& items) {
+  ImportFile(DroppedFile(x, y, dpi, items));
+}
+
+std::string StartUp(const std::string& program_folder) {
+  // A folder we cannot enter leaves the current folder as it was; the work
+  // folder names the program folder either way.
+  std::error_code ignored;
+  fs::current_path(PathOf(program_folder), ignored);
+  std::string work_folder = program_folder + static_cast<char>(fs::path::preferred_separator);
+  EnsureVisualStylesManifest();
+  return work_folder;
+}
+
+std::unique_ptr<Theme> LoadStartTheme(const std::string& work_folder, Message* failure) {
+  // The assets lie beside the program, in the work folder.
+  Error err;
+  std::unique_ptr<Theme> theme = Theme::Load(work_folder, &err);
+  if (!theme) {
+    *failure = {true, err.message, {}};
+    return nullptr;
+  }
+  theme->work_folder = work_folder;
+  return theme;
+}
+
+}  // namespace sz

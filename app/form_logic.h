@@ -1,0 +1,254 @@
+// What the window Form1 decides, apart from any toolkit: the layout of every
+// control, the captions and texts, what each click and each dropped file
+// does, and what the user is told. A window (Qt on Linux, Win32 on Windows)
+// builds its controls from Form1Controls(), implements FormView, and turns
+// each event into one call of FormLogic. The windows show; this decides.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "editor/theme.h"
+#include "export/export.h"
+#include "host/image.h"
+
+namespace sz {
+
+// --- Layout -----------------------------------------------------------------
+
+// A control's place in twips of the client area (or of Frame1 for the
+// controls inside it), as the layout was drawn. 1440 twips make one inch, so
+// 15 make one pixel at 96 dots per inch.
+struct Place {
+  int left, top, width, height;
+};
+struct PixelRect {
+  int left, top, width, height;
+  bool Contains(int x, int y) const {
+    return x >= left && x < left + width && y >= top && y < top + height;
+  }
+};
+struct PixelSize {
+  int width, height;
+};
+
+constexpr int kBaseDpi = 96;
+constexpr int kTwipsPerInch = 1440;
+
+// Twips to pixels at `dpi`, rounded down (exact at 96 for every place here).
+constexpr int TwipsToPixels(int twips, int dpi = kBaseDpi) { return twips * dpi / kTwipsPerInch; }
+// A length in 96-dpi pixels at `dpi`, rounded down.
+constexpr int ScalePixels(int pixels, int dpi) { return pixels * dpi / kBaseDpi; }
+constexpr PixelRect Pixels(Place p, int dpi = kBaseDpi) {
+  return {TwipsToPixels(p.left, dpi), TwipsToPixels(p.top, dpi), TwipsToPixels(p.width, dpi),
+          TwipsToPixels(p.height, dpi)};
+}
+
+constexpr int kClientWidth = 4875, kClientHeight = 4185;  // 325 x 279 pixels
+constexpr Place kTabStrip1{120, 120, 2895, 3975};
+// Every picture surface has its top-left corner here; each takes its size
+// from its surface.
+constexpr Place kSurfaces{240, 600, 2670, 3330};
+constexpr Place kCommand1{3120, 120, 1695, 495};
+constexpr Place kCommand2{3120, 600, 1695, 495};
+constexpr Place kFrame1{3240, 1200, 1455, 2055};
+constexpr Place kPicture1{120, 720, 1215, 1215};  // inside Frame1
+constexpr Place kLabel2{120, 240, 1215, 615};     // inside Frame1
+constexpr Place kLabel1{3000, 3390, 1215, 255};
+constexpr Place kWallpaper{4320, 3360, 495, 315};
+constexpr Place kLabel3{3000, 3750, 1215, 255};
+constexpr Place kLines{4320, 3720, 495, 315};
+// Just below the client area: never seen, still reached with the Tab key.
+constexpr Place kTest{3240, 4200, 1575, 375};
+
+// Room beside a tab's caption, both sides together, in 96-dpi pixels.
+constexpr int kTabMargins = 12;
+
+extern const char* const kForm1Caption;  // "Skinwright Zorb v3.14"
+extern const char* const kMessageTitle;  // the title of every message box
+
+// The Open dialog of Command1 (CMDialogBMP): its title and its one filter
+// entry. It starts with an empty file name.
+struct OpenDialogSpec {
+  const char* title;               // "BMP, JPG, GIF"
+  const char* filter_description;  // "Images"
+  const char* filter_patterns;     // "*.bmp;*.jpg;*.gif"
+  std::string start_folder;        // the folder last chosen from; empty: the current one
+};
+
+enum class ControlKind {
+  kLabel,     // text painted on its parent
+  kSurface,   // one of pWindow: a picture surface with its flat frame
+  kFrame,     // a group box with a caption
+  kPicture,   // a fixed picture (the credits)
+  kButton,    // a push button; its caption wraps onto more lines when it must
+  kTabStrip,  // tabs over an empty framed panel
+  kCombo,     // an editable combo box; the text stays as typed
+};
+
+enum class TextAlign { kLeftTop, kRightMiddle };
+
+// What a control's click (or, for the tab strip, a change of tab) runs.
+enum class Command { kNone, kTabStrip1Click, kCommand1Click, kCommand2Click, kTestClick };
+
+struct Control {
+  ControlKind kind;
+  const char* name;
+  // For surfaces only the top-left counts: the size is the surface's outer size.
+  Place place;
+  bool in_frame = false;  // a child of Frame1, placed in its coordinates
+  std::string text;       // caption, label text, the combo's starting text
+  std::vector<std::string> items;  // the tabs, or the combo's list
+  TextAlign align = TextAlign::kLeftTop;
+  bool wrap = false;
+  Surface* surface = nullptr;  // kSurface
+  Image picture;               // kPicture (empty when the asset can't be read)
+  Command command = Command::kNone;
+  bool takes_focus = false;
+};
+
+// The window's controls, bottom of the stacking order first: each lies above
+// those before it, and Frame1's children follow it. So palette 1's screen
+// shows at start, the asset surfaces lie behind the tab strip, and the labels
+// are under everything. `asset_folder` ends in a separator.
+std::vector<Control> Form1Controls(Theme& theme, const std::string& asset_folder);
+
+// Where the Tab key takes the focus, in order; the hidden test button last.
+extern const std::array<const char*, 6> kFocusOrder;
+
+// The makers' name and web address shown by Label2, on two lines.
+std::string Credits();
+
+// An asset picture (icon, credits) in full; empty when it can't be read (the
+// window goes without it).
+Image AssetPicture(const std::string& path);
+
+// --- The font -------------------------------------------------------------
+
+// A font of the window's face: its size and its width in percent of the
+// face's normal width (100, 87 semi-condensed, 75 condensed).
+struct FontFit {
+  double points;
+  int stretch;
+};
+
+// Measures text in the window's face as the window will draw it, in pixels.
+class TextMeasure {
+ public:
+  virtual ~TextMeasure() = default;
+  // The box `text` needs: on one line, or wrapped at word boundaries to
+  // `wrap_width` when that is positive.
+  virtual PixelSize Needed(const FontFit& font, const std::string& text, int wrap_width) = 0;
+  // How far one line of `text` advances.
+  virtual int Advance(const FontFit& font, const std::string& text) = 0;
+};
+
+// The layout was drawn for a small 8-point face. Desktop faces are often
+// wider, so the font shrinks from `start_points`, trying a condensed cut at
+// each size before a smaller size, until every text fits its box at `dpi`:
+// labels on one line, button captions wrapped inside the bevel, the credits
+// above the credits picture, the four tabs side by side. The floor stays
+// legible: if nothing fits, the smallest is taken.
+FontFit FitFont(double start_points, int dpi, TextMeasure& measure);
+
+// --- Behaviour -------------------------------------------------------------
+
+struct Message {
+  bool failure = false;
+  std::string text;
+  std::string details;  // a tool's own output, shown on demand; may be empty
+};
+
+// What the logic needs of a window.
+class FormView {
+ public:
+  virtual ~FormView() = default;
+  // Shows the Open dialog; the chosen file, or empty when the user cancelled
+  // or named no file.
+  virtual std::string AskFileToOpen(const OpenDialogSpec& spec) = 0;
+  virtual void ShowMessage(const Message& message) = 0;
+  // The busy cursor, on before a long command and off after it. Turning it
+  // on must show it at once: the command blocks the window.
+  virtual void SetBusy(bool busy) = 0;
+  // The palette index (1..4) of the selected tab.
+  virtual int SelectedTab() const = 0;
+  // The two combo boxes' text as it stands, as typed.
+  virtual std::string LinesText() const = 0;
+  virtual std::string WallpaperText() const = 0;
+};
+// Screens are refreshed and brought to the front through their surfaces'
+// listener (Surface::Refresh, Surface::BringToFront): the core draws and
+// announces, and the window listens to every surface it shows.
+
+// Form1's event routines over a theme and a view.
+class FormLogic {
+ public:
+  struct Seams {
+    // Where bmconv and makesis are looked for first (empty: the program's
+    // folder) and, for tests, the runner and disk.
+    ExportSetup export_setup;
+    // The export itself. Null: SaveSis.
+    std::function<ExportResult(Theme&, const Options&, const ExportSetup&)> save_sis;
+  };
+
+  // `theme` has its work folder set. The view must outlive the logic.
+  FormLogic(std::unique_ptr<Theme> theme, FormView& view, Seams seams = {});
+
+  Theme& theme() { return *theme_; }
+  // The options as the export and the import read them: the view's combo
+  // boxes, at the moment of use.
+  const Options& options() const { return options_; }
+
+  // The routine a control's Command names.
+  void Run(Command command);
+  void TabStrip1Click();  // brings the selected palette's screen to the front
+  void Command1Click();   // the Open dialog, then ImportFile
+  void Command2Click();   // "Save SIS"
+  void TestClick();       // the banner stamp
+
+  // Imports `path` into the selected palette, as Command1 does after its
+  // dialog; an empty path changes nothing. A failure is shown as a message.
+  void ImportFile(const std::string& path);
+
+  // Files dragged onto the window at (x, y), pixels of the client area at
+  // `dpi`; each item is a local file's path, or empty for anything else (a
+  // web address). A drop is taken only when it is one local file on the
+  // screen area: then that file, else empty.
+  static std::string DroppedFile(int x, int y, int dpi, const std::vector<std::string>& items);
+  // Imports what DroppedFile takes; anything else changes nothing.
+  void Drop(int x, int y, int dpi, const std::vector<std::string>& items);
+
+ private:
+  class ViewOptions : public Options {
+   public:
+    explicit ViewOptions(const FormView& view) : view_(view) {}
+    std::string lines() const override { return view_.LinesText(); }
+    std::string wallpaper() const override { return view_.WallpaperText(); }
+
+   private:
+    const FormView& view_;
+  };
+
+  std::unique_ptr<Theme> theme_;
+  FormView& view_;
+  Seams seams_;
+  ViewOptions options_;
+  std::string open_folder_;  // where the Open dialog opens next
+};
+
+// --- Start-up ---------------------------------------------------------------
+
+// Makes `program_folder` the current folder and runs the manifest step (which
+// may relaunch the program and not return). Returns the work folder: the
+// program folder followed by one separator, even when the folder already ends
+// in one (a program in "/" gets "//", which names the same folder).
+std::string StartUp(const std::string& program_folder);
+
+// The theme from the assets in the work folder, its work folder set; null
+// with the message to show when an asset is missing or unreadable.
+std::unique_ptr<Theme> LoadStartTheme(const std::string& work_folder, Message* failure);
+
+}  // namespace sz
