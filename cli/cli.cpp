@@ -6,6 +6,7 @@
 #include "editor/commands.h"
 #include "export/export.h"
 #include "host/bmp_write.h"
+#include "host/utf8_path.h"
 
 namespace sz {
 
@@ -127,7 +128,7 @@ bool ProvideCompanionFiles(const std::string& program_folder, const std::string&
   namespace fs = std::filesystem;
   for (const char* name : {"stowfix.dat", "unstow.dat"}) {
     std::error_code ec;
-    if (fs::exists(work_folder + name, ec)) continue;
+    if (fs::exists(PathFromUtf8(work_folder + name), ec)) continue;
     Bytes data;
     if (!ReadWholeFile(program_folder + name, &data, err)) return false;
     if (!WriteFileAtomic(work_folder + name, data, err)) return false;
@@ -161,7 +162,8 @@ int RunCli(const CliArgs& args, const std::string& program_folder, std::ostream&
   std::error_code ec;
   theme->work_folder = args.work_folder.empty()
                             ? program_folder
-                            : WithTrailingSeparator(fs::absolute(args.work_folder, ec).string());
+                            : WithTrailingSeparator(
+                                  Utf8FromPath(fs::absolute(PathFromUtf8(args.work_folder), ec)));
 
   // Every picture is read before anything is written.
   for (int p = 1; p <= kPaletteCount; ++p) {

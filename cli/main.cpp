@@ -2,11 +2,12 @@
 
 #include "cli/cli.h"
 #include "host/process.h"
+#include "host/utf8_path.h"
 
 int main(int argc, char** argv) {
   sz::CliArgs args;
   sz::Error err;
-  if (!sz::ParseCliArgs(std::vector<std::string>(argv + 1, argv + argc), &args, &err)) {
+  if (!sz::ParseCliArgs(sz::ProgramArguments(argc, argv), &args, &err)) {
     std::cerr << err.message << '\n';
     return sz::kCliBadArguments;
   }

@@ -7,6 +7,7 @@
 #include "host/error.h"
 #include "host/file_util.h"
 #include "host/process.h"
+#include "host/utf8_path.h"
 
 namespace sz {
 
@@ -56,10 +57,10 @@ bool DeleteMatching(const std::string& folder, const std::string& name, std::str
     return false;
   }
   std::error_code ec;
-  fs::path dir = folder.empty() ? fs::path(".") : fs::path(folder);
+  fs::path dir = folder.empty() ? fs::path(".") : PathFromUtf8(folder);
   std::vector<fs::path> matches;
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    if (SameNoCase(it->path().filename().string(), name)) matches.push_back(it->path());
+    if (SameNoCase(Utf8FromPath(it->path().filename()), name)) matches.push_back(it->path());
   }
   bool ok = true;
   for (const fs::path& p : matches) {
@@ -69,10 +70,10 @@ bool DeleteMatching(const std::string& folder, const std::string& name, std::str
     // what it points to.
     fs::file_status st = fs::symlink_status(p, kind_ec);
     if (!fs::is_regular_file(st) && !fs::is_symlink(st)) continue;
-    if (IsHiddenOrSystemFile(p.string())) continue;
+    if (IsHiddenOrSystemFile(Utf8FromPath(p))) continue;
     std::error_code rm_ec;
     if (!fs::remove(p, rm_ec) && rm_ec) {
-      if (output) *output += MakeError("delete", p.string(), rm_ec.message()).message + "\n";
+      if (output) *output += MakeError("delete", Utf8FromPath(p), rm_ec.message()).message + "\n";
       ok = false;
     }
   }

@@ -3,10 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "host/utf8_path.h"
 #include "tools/bmconv/bmconv_cli.h"
 
 int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
+  const std::vector<std::string> args = sz::ProgramArguments(argc, argv);
   std::string out, err;
   const int code = sz::RunBmconv(args, std::string(), &out, &err);
   // The SDK tool's text goes to standard output as it stands; our detailed

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "host/file_util.h"
+#include "host/utf8_path.h"
 #include "tools/makesis/pkg_loader.h"
 #include "tools/makesis/pkg_parser.h"
 #include "tools/makesis/sis_reader.h"
@@ -36,8 +37,6 @@ bool EndsWithIgnoringCase(const std::string& s, std::string_view suffix) {
   }
   return true;
 }
-
-fs::path PathFromUtf8(const std::string& s) { return fs::path(std::u8string(s.begin(), s.end())); }
 
 // A read-only output is left alone, as the SDK tool's plain overwrite would
 // have to: renaming a new file over it would succeed on POSIX regardless.
@@ -107,7 +106,7 @@ int RunMakesis(const std::vector<std::string>& args, std::ostream& out) {
   Package pkg;
   PkgDiagnostic diag;
   LoadOptions load;
-  load.script_dir = PathFromUtf8(pkg_path).parent_path().string();
+  load.script_dir = Utf8FromPath(PathFromUtf8(pkg_path).parent_path());
   load.search_dir = search_dir;
   if (verbose) load.log = &out;
   if (!DecodePackageScript(raw, &text, &diag) || !ParsePackageScript(text, &pkg, &diag) ||
@@ -172,7 +171,7 @@ int RunDumpsis(const std::vector<std::string>& args, std::ostream& out) {
       for (std::size_t k = 0; k < sis.records[i].blobs.size(); ++k) {
         if (sis.records[i].file_type == kFileNull) continue;
         const std::string path =
-            (PathFromUtf8(extract_dir) / PathFromUtf8(ExtractName(sis, i, k))).string();
+            Utf8FromPath(PathFromUtf8(extract_dir) / PathFromUtf8(ExtractName(sis, i, k)));
         if (!WriteFileAtomic(path, sis.records[i].blobs[k].data, &err)) {
           out << "error: " << err.message << "\n";
           return 1;

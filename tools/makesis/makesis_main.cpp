@@ -3,10 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "host/utf8_path.h"
 #include "tools/makesis/commands.h"
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> args(argv + 1, argv + argc);
+  const std::vector<std::string> args = sz::ProgramArguments(argc, argv);
   const int rc = sz::RunMakesis(args, std::cout);
   std::cout.flush();
   return rc;

@@ -5,18 +5,13 @@
 #include <filesystem>
 
 #include "host/le.h"
+#include "host/utf8_path.h"
 #include "tools/makesis/unicode.h"
 
 namespace sz {
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path PathFromUtf8(const std::string& s) { return fs::path(std::u8string(s.begin(), s.end())); }
-std::string Utf8FromPath(const fs::path& p) {
-  const std::u8string s = p.u8string();
-  return std::string(s.begin(), s.end());
-}
 
 bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;

@@ -1,0 +1,25 @@
+// Paths are UTF-8 text everywhere in the program. The standard library reads
+// a narrow string as the system's code page on Windows, so every path handed
+// to <filesystem>, <cstdio> or a stream goes through these, and so do the
+// command-line arguments on their way in: then names in any script work the
+// same on every platform.
+#pragma once
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sz {
+
+std::filesystem::path PathFromUtf8(std::string_view utf8);
+std::string Utf8FromPath(const std::filesystem::path& path);
+
+// std::fopen for a UTF-8 path.
+std::FILE* OpenFile(const std::string& path, const char* mode);
+
+// The program's arguments after its own name, as UTF-8.
+std::vector<std::string> ProgramArguments(int argc, char** argv);
+
+}  // namespace sz

@@ -1,0 +1,26 @@
+#include <windows.h>
+#include <shellapi.h>
+
+#include "host/utf8_path.h"
+#include "host/win32_win.h"
+
+namespace sz {
+
+std::FILE* OpenFile(const std::string& path, const char* mode) {
+  return ::_wfopen(Utf16FromUtf8(path).c_str(), Utf16FromUtf8(mode).c_str());
+}
+
+// The C runtime's argv is in the ANSI code page, which loses every letter
+// outside it: the arguments are taken from the UTF-16 command line instead,
+// split by the system's own rules.
+std::vector<std::string> ProgramArguments(int /*argc*/, char** /*argv*/) {
+  std::vector<std::string> args;
+  int n = 0;
+  wchar_t** words = ::CommandLineToArgvW(::GetCommandLineW(), &n);
+  if (!words) return args;
+  for (int i = 1; i < n; ++i) args.push_back(Utf8FromUtf16(words[i]));
+  ::LocalFree(words);
+  return args;
+}
+
+}  // namespace sz
