@@ -7,10 +7,38 @@
 // side-by-side manifests have nothing to do: there it returns at once.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 namespace sz {
 
 // Called once at start-up, before the window is shown. No failure reaches the
 // caller; when it relaunches the program it does not return.
 void EnsureVisualStylesManifest();
+
+// The pieces the Windows routine is made of, kept apart from the system calls
+// so they can be checked byte for byte anywhere.
+
+// The manifest's text, CR LF after every line: `exe_name` is the program's
+// file name ("abc.exe"), `version` its four-part version ("3.0.0.0"),
+// `description` its file description. The placeholders of the template are
+// filled in a fixed order, each everywhere it occurs.
+std::string VisualStylesManifestText(std::string_view exe_name, std::string_view version,
+                                     std::string_view description);
+
+// "major.minor.revision.0", as the manifest's version is written.
+std::string ManifestVersion(unsigned major, unsigned minor, unsigned revision);
+
+// What follows the program name in a command line as the system hands it
+// over (the name ends at the first blank outside double quotes), without the
+// blanks before it: the arguments exactly as typed.
+std::string_view CommandLineArguments(std::string_view command_line);
+
+// The command line that starts the program again: its path in double quotes
+// (a folder with spaces must not let the system run a shorter name), then the
+// arguments unchanged. `program_folder` ends with a separator; `file_stem` is
+// the file name without ".exe".
+std::string RelaunchCommandLine(std::string_view program_folder, std::string_view file_stem,
+                                std::string_view arguments);
 
 }  // namespace sz
