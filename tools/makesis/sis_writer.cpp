@@ -1,9 +1,13 @@
 #include "tools/makesis/sis_writer.h"
 
+#define ZLIB_CONST
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
+#include <unordered_map>
+#include <utility>
 
 #include "host/le.h"
 #include "tools/makesis/unicode.h"
@@ -12,22 +16,58 @@ namespace sz {
 namespace {
 
 constexpr std::uint64_t kMaxFileSize = std::numeric_limits<std::uint32_t>::max();
+constexpr const char* kTooLarge = "the package is larger than a SIS file can hold (4 GiB)";
 
 bool IsFileLine(const PkgLine& l) {
   return l.kind == PkgLineKind::kFile || l.kind == PkgLineKind::kLanguageFile;
 }
 
-// One zlib stream (RFC 1950) at the default level, as the SDK tool writes
-// each file: with the same zlib this gives the same bytes.
-bool Deflate(const Bytes& in, Bytes* out) {
-  uLongf size = compressBound(static_cast<uLong>(in.size()));
-  out->resize(size);
-  if (compress2(out->data(), &size, in.data(), static_cast<uLong>(in.size()),
-                Z_DEFAULT_COMPRESSION) != Z_OK)
-    return false;
-  out->resize(size);
-  return true;
-}
+// Compresses each file to one zlib stream (RFC 1950) at the default level,
+// as the SDK tool does: with the same zlib this gives the same bytes. One
+// deflate state (some 256 KiB) serves every file of a package, reset between
+// files; setting one up per file costs its allocation and page faults each
+// time. A reset stream's output does not depend on what it compressed before.
+class Deflater {
+ public:
+  Deflater() = default;
+  ~Deflater() {
+    if (ready_) deflateEnd(&zs_);
+  }
+  Deflater(const Deflater&) = delete;
+  Deflater& operator=(const Deflater&) = delete;
+
+  // Most bytes Append adds for `size` bytes of input.
+  std::uint64_t Bound(std::uint64_t size) const { return compressBound(static_cast<uLong>(size)); }
+
+  // Appends the stream for `in` to *out; false when zlib fails (or `in`
+  // passes 4 GiB, more than one call takes).
+  bool Append(const Bytes& in, Bytes* out) {
+    if (in.size() > std::numeric_limits<uInt>::max() || !Start()) return false;
+    const std::size_t start = out->size();
+    const std::uint64_t room =
+        std::min<std::uint64_t>(Bound(in.size()), std::numeric_limits<uInt>::max());
+    out->resize(start + room);
+    zs_.next_in = in.data();
+    zs_.avail_in = static_cast<uInt>(in.size());
+    zs_.next_out = out->data() + start;
+    zs_.avail_out = static_cast<uInt>(room);
+    const int rc = deflate(&zs_, Z_FINISH);
+    out->resize(start + (rc == Z_STREAM_END ? room - zs_.avail_out : 0));
+    return rc == Z_STREAM_END;
+  }
+
+ private:
+  // A fresh stream: set up on first use (a package stored uncompressed needs
+  // none), reset after that.
+  bool Start() {
+    if (ready_) return deflateReset(&zs_) == Z_OK;
+    ready_ = deflateInit(&zs_, Z_DEFAULT_COMPRESSION) == Z_OK;
+    return ready_;
+  }
+
+  z_stream zs_{};
+  bool ready_ = false;
+};
 
 std::size_t ExprSize(const PkgExpr& e) {
   if (e.type == kExprString || e.type == kExprVariable || e.type == kExprNumber) return 12;
@@ -98,21 +138,22 @@ std::uint64_t BlockSpace(const std::vector<PkgLine>& lines, std::size_t* i) {
 }
 
 // Builds the blocks after the header. Strings are appended in the order the
-// SDK tool hands out their offsets, so each pointer is the running offset;
-// data pointers are patched once the strings' total size is known.
+// SDK tool hands out their offsets, so each pointer is the running offset.
+// The files' data (the code block) go last; each is compressed straight into
+// the finished file, and its record's stored length and data pointer are
+// patched there.
 class Layout {
  public:
   Layout(const Package& pkg, std::uint32_t strings_start)
-      : pkg_(pkg), langs_(pkg.languages.size()), strings_start_(strings_start), rec_(&recs_),
-        str_(&strings_) {}
+      : pkg_(pkg), langs_(pkg.languages.size()), strings_start_(strings_start),
+        compress_(!(pkg.options & kSisOptNoCompress)), rec_(&recs_), str_(&strings_) {}
 
   bool Records(std::string* reason) {
-    const bool compress = !(pkg_.options & kSisOptNoCompress);
     for (auto it = pkg_.lines.rbegin(); it != pkg_.lines.rend(); ++it) {
       const PkgLine& l = *it;
       rec_.U32(RecordType(l.kind));
       if (IsFileLine(l)) {
-        if (!FileRecord(l, compress, reason)) return false;
+        if (!FileRecord(l, reason)) return false;
       } else if (l.kind == PkgLineKind::kOptions) {
         rec_.U32(static_cast<std::uint32_t>(l.options.size()));
         for (auto o = l.options.rbegin(); o != l.options.rend(); ++o) {
@@ -141,24 +182,56 @@ class Layout {
   // The component-name table opens the string block.
   void ComponentNames(LeWriter* w) { NameTable(pkg_.names, w); }
 
-  // Fills in the data pointers now that the code block's start is known.
-  void PatchDataPointers() {
-    const std::uint32_t code_start = strings_start_ + static_cast<std::uint32_t>(strings_.size());
-    std::vector<std::uint32_t> offsets(blobs_.size() + 1, code_start);
-    for (std::size_t i = 0; i < blobs_.size(); ++i)
-      offsets[i + 1] = offsets[i] + static_cast<std::uint32_t>(blobs_[i].size());
-    for (const auto& [at, blob] : patches_) rec_.PatchU32(at, offsets[blob]);
+  // Most bytes the code block can take: what a file is reserved up front.
+  std::uint64_t CodeBound() const {
+    std::uint64_t n = 0;
+    for (const Blob& b : blobs_)
+      if (b.data) n += compress_ ? deflater_.Bound(b.data->size()) : b.data->size();
+    return n;
+  }
+
+  // Appends the code block to `file`, which holds everything before it with
+  // the records at `records_at`, and fills in each record's stored lengths
+  // and data pointers.
+  bool AppendCode(Bytes* file, std::size_t records_at, std::string* reason) {
+    LeWriter w(file);
+    // A file shipped twice (the export ships a wallpaper again as the
+    // background) deflates to the same stream both times, so the second time
+    // the first stream is copied. Compressed blobs are looked up by size.
+    std::unordered_multimap<std::size_t, std::size_t> by_size;
+    std::vector<std::pair<std::size_t, std::size_t>> stored(blobs_.size());  // (start, size)
+    for (std::size_t i = 0; i < blobs_.size(); ++i) {
+      const Bytes* data = blobs_[i].data;
+      const std::size_t start = file->size();
+      if (data && !compress_) {
+        w.Bytes(data->data(), data->size());
+      } else if (data) {
+        const std::size_t twin = EarlierTwin(i, by_size);
+        if (twin < i) {
+          const auto [from, size] = stored[twin];
+          file->resize(start + size);
+          std::memcpy(file->data() + start, file->data() + from, size);
+        } else if (deflater_.Append(*data, file)) {
+          by_size.emplace(data->size(), i);
+        } else {
+          *reason = "zlib could not compress a file";
+          return false;
+        }
+      }
+      if (file->size() > kMaxFileSize) {
+        *reason = kTooLarge;
+        return false;
+      }
+      stored[i] = {start, file->size() - start};
+      w.PatchU32(records_at + blobs_[i].length_at, static_cast<std::uint32_t>(stored[i].second));
+      w.PatchU32(records_at + blobs_[i].pointer_at, static_cast<std::uint32_t>(start));
+    }
+    return true;
   }
 
   std::uint64_t StringsSize() const { return strings_.size(); }
-  std::uint64_t BlobsSize() const {
-    std::uint64_t n = 0;
-    for (const Bytes& b : blobs_) n += b.size();
-    return n;
-  }
   const Bytes& recs() const { return recs_; }
   const Bytes& strings() const { return strings_; }
-  const std::vector<Bytes>& blobs() const { return blobs_; }
 
  private:
   static std::uint32_t Utf16Size(const std::u16string& s) {
@@ -176,9 +249,21 @@ class Layout {
     for (auto n = names.rbegin(); n != names.rend(); ++n) w->U32(AddString(Utf16LeBytes(*n)));
   }
 
+  // An earlier blob, among `by_size`, with the same bytes as blob `i`; `i`
+  // when there is none.
+  std::size_t EarlierTwin(std::size_t i,
+                          const std::unordered_multimap<std::size_t, std::size_t>& by_size) const {
+    const Bytes& data = *blobs_[i].data;
+    const auto [first, last] = by_size.equal_range(data.size());
+    for (auto it = first; it != last; ++it)
+      if (*blobs_[it->second].data == data) return it->second;
+    return i;
+  }
+
   // Type, details, source, destination, then per language (reversed): stored
-  // lengths, data pointers, original lengths; then the 8-bit MIME type.
-  bool FileRecord(const PkgLine& l, bool compress, std::string* reason) {
+  // lengths, data pointers, original lengths; then the 8-bit MIME type. The
+  // stored lengths and data pointers are left 0 for AppendCode.
+  bool FileRecord(const PkgLine& l, std::string* reason) {
     const std::size_t n = l.kind == PkgLineKind::kFile ? 1 : langs_;
     const bool null_file = l.file_type == kFileNull;
     if (!null_file && l.data.size() != n) {
@@ -193,25 +278,19 @@ class Layout {
     rec_.U32(AddString(src));
     rec_.U32(static_cast<std::uint32_t>(dest.size()));
     rec_.U32(AddString(dest));
-    std::vector<std::size_t> first_blob(n);
+    // Lengths are 32-bit fields.
     for (std::size_t k = 0; k < n; ++k) {
-      first_blob[k] = blobs_.size();
-      if (null_file) continue;  // no data: length 0 at the next blob's offset
-      const Bytes& original = l.data[n - 1 - k];
-      Bytes stored;
-      if (!compress) {
-        stored = original;
-      } else if (!Deflate(original, &stored)) {
-        *reason = "zlib could not compress a file";
+      if (!null_file && l.data[k].size() > kMaxFileSize) {
+        *reason = kTooLarge;
         return false;
       }
-      blobs_.push_back(std::move(stored));
     }
-    for (std::size_t k = 0; k < n; ++k)
-      rec_.U32(null_file ? 0 : static_cast<std::uint32_t>(blobs_[first_blob[k]].size()));
+    // A null file has no data: length 0, pointing where the next data start.
+    const std::size_t lengths_at = rec_.size();
+    for (std::size_t k = 0; k < 2 * n; ++k) rec_.U32(0);
     for (std::size_t k = 0; k < n; ++k) {
-      patches_.emplace_back(rec_.size(), first_blob[k]);
-      rec_.U32(0);
+      blobs_.push_back({null_file ? nullptr : &l.data[n - 1 - k], lengths_at + 4 * k,
+                        lengths_at + 4 * (n + k)});
     }
     for (std::size_t k = 0; k < n; ++k)
       rec_.U32(null_file ? 0 : static_cast<std::uint32_t>(l.data[n - 1 - k].size()));
@@ -235,13 +314,23 @@ class Layout {
     }
   }
 
+  // One file's data in the code block, in record order: the bytes shipped
+  // (null for a null file) and where its record keeps their stored length
+  // and data pointer (offsets in recs_).
+  struct Blob {
+    const Bytes* data;
+    std::size_t length_at;
+    std::size_t pointer_at;
+  };
+
   const Package& pkg_;
   std::size_t langs_;
   std::uint32_t strings_start_;
+  bool compress_;
   Bytes recs_, strings_;
   LeWriter rec_, str_;
-  std::vector<Bytes> blobs_;                                  // code block, in record order
-  std::vector<std::pair<std::size_t, std::size_t>> patches_;  // (offset in recs_, blob index)
+  std::vector<Blob> blobs_;
+  Deflater deflater_;
 };
 
 }  // namespace
@@ -305,7 +394,7 @@ bool EncodeSis(const Package& pkg, Bytes* out, std::string* reason) {
   const std::uint64_t names_ptr = capabilities_ptr + 8 * pkg.capabilities.size();
   const std::uint64_t strings_start = names_ptr + 8 * langs;
   if (strings_start > kMaxFileSize || max_space > kMaxFileSize) {
-    *reason = "the package is larger than a SIS file can hold (4 GiB)";
+    *reason = kTooLarge;
     return false;
   }
 
@@ -315,13 +404,15 @@ bool EncodeSis(const Package& pkg, Bytes* out, std::string* reason) {
   LeWriter req_w(&reqs), names_w(&names);
   layout.Requisites(&req_w);
   layout.ComponentNames(&names_w);
-  if (strings_start + layout.StringsSize() + layout.BlobsSize() > kMaxFileSize) {
-    *reason = "the package is larger than a SIS file can hold (4 GiB)";
+  const std::uint64_t code_ptr = strings_start + layout.StringsSize();
+  if (code_ptr > kMaxFileSize) {
+    *reason = kTooLarge;
     return false;
   }
-  layout.PatchDataPointers();
 
+  // Sized once for the worst case, so the file never moves while it grows.
   Bytes file;
+  file.reserve(static_cast<std::size_t>(std::min(code_ptr + layout.CodeBound(), kMaxFileSize)));
   LeWriter w(&file);
   w.U32(pkg.uid);
   w.U32(kSisUid2Er6);
@@ -360,7 +451,7 @@ bool EncodeSis(const Package& pkg, Bytes* out, std::string* reason) {
   }
   w.Bytes(names.data(), names.size());
   w.Bytes(layout.strings().data(), layout.strings().size());
-  for (const Bytes& b : layout.blobs()) w.Bytes(b.data(), b.size());
+  if (!layout.AppendCode(&file, static_cast<std::size_t>(records_ptr), reason)) return false;
 
   const std::uint16_t crc = SisFileCrc(file.data(), file.size());
   file[kSisCrcOffset] = static_cast<std::uint8_t>(crc);
