@@ -1,5 +1,6 @@
 #include "tools/bmconv/mbm.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 
@@ -46,15 +47,22 @@ MbmBitmap MakeMbmBitmap(const Image& image, MbmMode mode, std::int32_t x_pixels_
 
 bool EncodeMbm(const std::vector<MbmBitmap>& bitmaps, bool compress, Bytes* out,
                std::string* reason) {
+  // A compressed bitmap is never stored larger than its plain buffer, so this
+  // is the most the file can take: it is reserved once and never moves.
+  const std::uint64_t trailer_bytes = 4 + 4 * std::uint64_t{bitmaps.size()};
+  std::uint64_t most = kMbmFileHeaderSize + trailer_bytes;
+  for (const MbmBitmap& bm : bitmaps) most += kMbmHeaderSize + bm.data.size();
   Bytes file;
+  file.reserve(static_cast<std::size_t>(
+      std::min<std::uint64_t>(most, std::numeric_limits<std::uint32_t>::max())));
   LeWriter w(&file);
   w.U32(kMbmFileStoreUid);
   w.U32(kMbmMultiBitmapUid);
   w.U32(0);
   w.U32(UidChecksum(kMbmFileStoreUid, kMbmMultiBitmapUid, 0));
   w.U32(0);  // trailer offset, patched below
-  const std::uint64_t trailer_bytes = 4 + 4 * std::uint64_t{bitmaps.size()};
   std::vector<std::uint32_t> offsets;
+  offsets.reserve(bitmaps.size());
   for (std::size_t i = 0; i < bitmaps.size(); ++i) {
     const MbmBitmap& bm = bitmaps[i];
     const std::size_t stride = MbmStride(bm.mode.bits_per_pixel, bm.width);

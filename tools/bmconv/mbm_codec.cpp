@@ -310,6 +310,7 @@ bool CompressByteRle(const Bytes& in, Bytes* out) {
   const std::size_t limit = n - margin;
   const std::size_t cutoff = n / 2 + n / 4;
   Bytes result;
+  result.reserve(cutoff + n / kMaxTokenUnits + 1);  // the tail may pass the cutoff by its tokens
   TokenWriter w(&result, 1, cutoff);
   std::size_t p = 0;
   auto triple_at = [s](std::size_t q) { return s[q + 1] == s[q] && s[q + 2] == s[q]; };
@@ -373,6 +374,7 @@ bool CompressUnits(const Bytes& in, Bytes* out) {
   };
   const std::size_t cutoff = n * 7 / 8;
   Bytes result;
+  result.reserve(cutoff);
   TokenWriter w(&result, kUnit, cutoff);
   std::size_t i = 0;
   while (i < units - 1) {
