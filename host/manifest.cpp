@@ -36,8 +36,6 @@ void ReplaceAll(std::string* text, std::string_view what, std::string_view with)
     text->replace(at, what.size(), with);
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
 }  // namespace
 
 std::string VisualStylesManifestText(std::string_view exe_name, std::string_view version,
@@ -55,18 +53,6 @@ std::string VisualStylesManifestText(std::string_view exe_name, std::string_view
 std::string ManifestVersion(unsigned major, unsigned minor, unsigned revision) {
   return std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(revision) +
          ".0";
-}
-
-std::string_view CommandLineArguments(std::string_view command_line) {
-  std::size_t i = 0;
-  while (i < command_line.size() && IsBlank(command_line[i])) ++i;
-  bool quoted = false;
-  for (; i < command_line.size(); ++i) {
-    if (command_line[i] == '"') quoted = !quoted;
-    else if (IsBlank(command_line[i]) && !quoted) break;
-  }
-  while (i < command_line.size() && IsBlank(command_line[i])) ++i;
-  return command_line.substr(i);
 }
 
 std::string RelaunchCommandLine(std::string_view program_folder, std::string_view file_stem,

@@ -29,11 +29,6 @@ std::string VisualStylesManifestText(std::string_view exe_name, std::string_view
 // "major.minor.revision.0", as the manifest's version is written.
 std::string ManifestVersion(unsigned major, unsigned minor, unsigned revision);
 
-// What follows the program name in a command line as the system hands it
-// over (the name ends at the first blank outside double quotes), without the
-// blanks before it: the arguments exactly as typed.
-std::string_view CommandLineArguments(std::string_view command_line);
-
 // The command line that starts the program again: its path in double quotes
 // (a folder with spaces must not let the system run a shorter name), then the
 // arguments unchanged. `program_folder` ends with a separator; `file_stem` is

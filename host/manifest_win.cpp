@@ -4,6 +4,7 @@
 #include <string>
 
 #include "host/manifest.h"
+#include "host/process.h"
 #include "host/win32_win.h"
 
 namespace sz {

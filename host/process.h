@@ -58,6 +58,11 @@ ProcessResult RunProcess(const ProcessRequest& request);
 //   are plain; "" inside a quoted part gives a literal quote.
 std::vector<std::string> SplitCommandLine(std::string_view command_line);
 
+// What follows the program name in a command line as the system hands it
+// over (the name ends at the first blank outside double quotes), without the
+// blanks before it: the arguments exactly as typed.
+std::string_view CommandLineArguments(std::string_view command_line);
+
 // The path of the program `name` (the first word of a command line) by the
 // search order above, or "" when there is none. A name holding a folder
 // separator is not searched: it is taken relative to the current folder.

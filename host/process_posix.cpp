@@ -21,8 +21,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
 bool EndsWithNoCase(std::string_view s, std::string_view suffix) {
   if (s.size() < suffix.size()) return false;
   for (std::size_t i = 0; i < suffix.size(); ++i) {
@@ -89,63 +87,6 @@ void Drain(int fd, std::string* out) {
 }
 
 }  // namespace
-
-std::vector<std::string> SplitCommandLine(std::string_view line) {
-  std::vector<std::string> words;
-  std::size_t i = 0;
-  const std::size_t n = line.size();
-  while (i < n && IsBlank(line[i])) ++i;
-  if (i == n) return words;
-
-  // The program name: quotes group, nothing escapes.
-  std::string program;
-  bool quoted = false;
-  for (; i < n; ++i) {
-    char c = line[i];
-    if (c == '"') {
-      quoted = !quoted;
-    } else if (IsBlank(c) && !quoted) {
-      break;
-    } else {
-      program += c;
-    }
-  }
-  words.push_back(std::move(program));
-
-  // The arguments.
-  for (;;) {
-    while (i < n && IsBlank(line[i])) ++i;
-    if (i == n) break;
-    std::string word;
-    quoted = false;
-    while (i < n) {
-      std::size_t slashes = 0;
-      while (i < n && line[i] == '\\') {
-        ++slashes;
-        ++i;
-      }
-      if (i < n && line[i] == '"') {
-        word.append(slashes / 2, '\\');
-        if (slashes % 2 == 1) {
-          word += '"';  // escaped quote
-          ++i;
-        } else if (quoted && i + 1 < n && line[i + 1] == '"') {
-          word += '"';  // "" inside quotes
-          i += 2;
-        } else {
-          quoted = !quoted;
-          ++i;
-        }
-        continue;
-      }
-      word.append(slashes, '\\');
-      if (i == n || (IsBlank(line[i]) && !quoted)) break;
-      word += line[i++];
-    }
-    words.push_back(std::move(word));
-  }
-  return words;
-}
 
 std::string ThisProgramFolder() {
   std::error_code ec;

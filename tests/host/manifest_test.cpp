@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "host/process.h"
+
 namespace sz {
 namespace {
 
