@@ -23,14 +23,7 @@ ProcessResult RunCommandLine(const std::string& command_line, const std::string&
     result.failure = "no such program";
     return result;
   }
-  std::string output;
-  if (!RunBatchFile(path, working_folder, &result.exit_code, &output)) {
-    result.failure = output;
-    return result;
-  }
-  result.started = true;
-  if (capture_output) result.output = std::move(output);
-  return result;
+  return RunBatchCommand(path, command_line, working_folder, capture_output);
 }
 
 void RunHiddenAndWait(std::string& command_line, std::string& working_folder) {

@@ -9,12 +9,18 @@
 namespace sz {
 
 // Runs `command_line` in `working_folder` and waits for it. A first word
-// naming a batch file (".bat", ".cmd") runs through our interpreter
-// (export/batch.h); anything else is started by RunProcess, searching
-// `program_folder` first (empty: this executable's folder). The result says
-// whether it started, its exit code and, when asked, its output.
+// naming a batch file (".bat", ".cmd") runs through RunBatchCommand; anything
+// else is started by RunProcess, searching `program_folder` first (empty:
+// this executable's folder). The result says whether it started, its exit
+// code and, when asked, its output.
 ProcessResult RunCommandLine(const std::string& command_line, const std::string& working_folder,
                              const std::string& program_folder, bool capture_output);
+
+// Runs the batch file at `path` (found as RunCommandLine finds it) with the
+// arguments of `command_line`: on Windows through the system's command
+// interpreter, elsewhere through ours (export/batch.h). Platform code.
+ProcessResult RunBatchCommand(const std::string& path, const std::string& command_line,
+                              const std::string& working_folder, bool capture_output);
 
 // The runner as the window's routines call it: no window, the inherited
 // environment, waits for the end, reports nothing. Both texts are left as
