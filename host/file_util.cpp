@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <random>
 
+#include "host/utf8_path.h"
+
 namespace sz {
 
 namespace fs = std::filesystem;
@@ -16,7 +18,7 @@ std::string WithTrailingSeparator(std::string folder) {
 }
 
 bool ReadWholeFile(const std::string& path, Bytes* out, Error* err, std::uint64_t limit) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
+  std::FILE* f = OpenFile(path, "rb");
   if (!f) return Fail(err, "read", path, std::strerror(errno));
   Bytes data;
   std::uint8_t chunk[1 << 16];
