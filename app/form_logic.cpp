@@ -10,6 +10,7 @@
 #include "host/manifest.h"
 #include "host/picture_file.h"
 #include "host/surface.h"
+#include "host/utf8_path.h"
 
 namespace sz {
 namespace {
@@ -21,16 +22,6 @@ const char* const kCommand2Caption = "Save SIS";
 const char* const kFrame1Caption = "Created by:";
 const char* const kLabel1Text = "Install wallpaper:";
 const char* const kLabel3Text = "Lines around:";
-
-// Paths are UTF-8 text; <filesystem> reads a narrow string in the system's
-// code page on Windows, a char8_t one as UTF-8 everywhere.
-fs::path PathOf(std::string_view utf8) {
-  return fs::path(std::u8string(reinterpret_cast<const char8_t*>(utf8.data()), utf8.size()));
-}
-std::string TextOf(const fs::path& path) {
-  const std::u8string text = path.u8string();
-  return std::string(reinterpret_cast<const char*>(text.data()), text.size());
-}
 
 }  // namespace
 
@@ -198,7 +189,7 @@ void FormLogic::Command1Click() {
   const OpenDialogSpec spec{"BMP, JPG, GIF", "Images", "*.bmp;*.jpg;*.gif", open_folder_};
   const std::string path = view_.AskFileToOpen(spec);
   if (path.empty()) return;
-  open_folder_ = TextOf(PathOf(path).parent_path());
+  open_folder_ = Utf8FromPath(PathFromUtf8(path).parent_path());
   ImportFile(path);
 }
 
@@ -249,7 +240,7 @@ std::string StartUp(const std::string& program_folder) {
   // A folder we cannot enter leaves the current folder as it was; the work
   // folder names the program folder either way.
   std::error_code ignored;
-  fs::current_path(PathOf(program_folder), ignored);
+  fs::current_path(PathFromUtf8(program_folder), ignored);
   std::string work_folder = program_folder + static_cast<char>(fs::path::preferred_separator);
   EnsureVisualStylesManifest();
   return work_folder;

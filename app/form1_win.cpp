@@ -1,0 +1,543 @@
+#include "app/form1_win.h"
+
+#include <commctrl.h>
+#include <commdlg.h>
+#include <shellapi.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "host/win32_win.h"
+
+namespace sz {
+namespace {
+
+const wchar_t kFormClass[] = L"SkinwrightZorbForm1";
+const wchar_t kPictureClass[] = L"SkinwrightZorbPicture";
+// Not WS_CLIPCHILDREN: a group box paints only its edge and caption, and its
+// inside is the window's own background.
+constexpr DWORD kFormStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;
+
+// Controls share one line end: the platform's controls break lines at CR LF.
+std::wstring ControlText(const std::string& utf8) {
+  std::wstring text;
+  for (wchar_t c : Utf16FromUtf8(utf8)) {
+    if (c == L'\n') text += L'\r';
+    text += c;
+  }
+  return text;
+}
+
+std::string WindowText(HWND hwnd) {
+  std::wstring text(static_cast<std::size_t>(::GetWindowTextLengthW(hwnd)) + 1, L'\0');
+  text.resize(static_cast<std::size_t>(::GetWindowTextW(hwnd, text.data(), int(text.size()))));
+  return Utf8FromUtf16(text);
+}
+
+// A top-down 32-bit DIB of `image`: the platform reads blue, green, red, pad
+// from each little-endian word, where the image keeps 0x00BBGGRR.
+struct Dib {
+  BITMAPINFO info = {};
+  std::vector<std::uint32_t> pixels;
+};
+Dib ToDib(const Image& image) {
+  Dib dib;
+  dib.info.bmiHeader.biSize = sizeof dib.info.bmiHeader;
+  dib.info.bmiHeader.biWidth = image.width;
+  dib.info.bmiHeader.biHeight = -image.height;
+  dib.info.bmiHeader.biPlanes = 1;
+  dib.info.bmiHeader.biBitCount = 32;
+  dib.info.bmiHeader.biCompression = BI_RGB;
+  dib.pixels.reserve(static_cast<std::size_t>(image.width) * image.height);
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x) {
+      const Colour c = image.At(x, y);
+      dib.pixels.push_back(static_cast<std::uint32_t>(RedOf(c)) << 16 | GreenOf(c) << 8 | BlueOf(c));
+    }
+  return dib;
+}
+
+// Paints `image` into `to`, stretched to it (one to one at 96 dpi).
+void PaintImage(::HDC dc, const Image& image, const RECT& to) {
+  if (image.empty()) return;
+  const Dib dib = ToDib(image);
+  ::SetStretchBltMode(dc, COLORONCOLOR);
+  ::StretchDIBits(dc, to.left, to.top, to.right - to.left, to.bottom - to.top, 0, 0, image.width,
+                  image.height, dib.pixels.data(), &dib.info, DIB_RGB_COLORS, SRCCOPY);
+}
+
+// The window's icon from an asset picture; null without one.
+HICON MakeIcon(const Image& image) {
+  if (image.empty()) return nullptr;
+  Dib dib = ToDib(image);
+  for (std::uint32_t& p : dib.pixels) p |= 0xFF000000u;  // opaque everywhere
+  void* bits = nullptr;
+  ::HBITMAP colour = ::CreateDIBSection(nullptr, &dib.info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (!colour) return nullptr;
+  std::copy(dib.pixels.begin(), dib.pixels.end(), static_cast<std::uint32_t*>(bits));
+  const std::vector<std::uint8_t> zeros(static_cast<std::size_t>((image.width + 15) / 16 * 2) * image.height);
+  ::HBITMAP mask = ::CreateBitmap(image.width, image.height, 1, 1, zeros.data());
+  ICONINFO info = {TRUE, 0, 0, mask, colour};
+  HICON icon = ::CreateIconIndirect(&info);
+  ::DeleteObject(mask);
+  ::DeleteObject(colour);
+  return icon;
+}
+
+// Text measured in the fonts the window would make, on a screen context.
+class GdiMeasure : public TextMeasure {
+ public:
+  explicit GdiMeasure(std::function<HFONT(const FontFit&)> make) : make_(std::move(make)) {
+    dc_ = ::CreateCompatibleDC(nullptr);
+  }
+  ~GdiMeasure() override {
+    for (auto& [key, font] : fonts_) ::DeleteObject(font);
+    ::DeleteDC(dc_);
+  }
+  PixelSize Needed(const FontFit& fit, const std::string& text, int wrap_width) override {
+    Select(fit);
+    const std::wstring wide = ControlText(text);
+    RECT r = {0, 0, wrap_width > 0 ? wrap_width : 10000, 10000};
+    ::DrawTextW(dc_, wide.c_str(), int(wide.size()), &r,
+                DT_CALCRECT | DT_NOPREFIX | (wrap_width > 0 ? DT_WORDBREAK : DT_SINGLELINE));
+    return {r.right - r.left, r.bottom - r.top};
+  }
+  int Advance(const FontFit& fit, const std::string& text) override {
+    Select(fit);
+    const std::wstring wide = Utf16FromUtf8(text);
+    SIZE size = {};
+    ::GetTextExtentPoint32W(dc_, wide.c_str(), int(wide.size()), &size);
+    return size.cx;
+  }
+
+ private:
+  void Select(const FontFit& fit) {
+    const std::pair<double, int> key(fit.points, fit.stretch);
+    auto it = fonts_.find(key);
+    if (it == fonts_.end()) it = fonts_.emplace(key, make_(fit)).first;
+    ::SelectObject(dc_, it->second);
+  }
+  std::function<HFONT(const FontFit&)> make_;
+  ::HDC dc_;
+  std::map<std::pair<double, int>, HFONT> fonts_;
+};
+
+// `text` broken at spaces into lines no wider than `width`, greedily; a word
+// wider than that stands on a line of its own.
+std::string WrapLines(const std::string& text, int width, const FontFit& fit, TextMeasure& measure) {
+  std::string lines, line;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = text.find(' ', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string word = text.substr(start, end - start);
+    const std::string longer = line.empty() ? word : line + " " + word;
+    if (!line.empty() && measure.Needed(fit, longer, 0).width > width) {
+      lines += line + "\n";
+      line = word;
+    } else {
+      line = longer;
+    }
+    start = end + 1;
+  }
+  return lines + line;
+}
+
+// The desktop's message font, the face every dialog uses.
+LOGFONTW MessageFont() {
+  NONCLIENTMETRICSW metrics = {};
+  metrics.cbSize = sizeof metrics;
+  if (!::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) {
+    LOGFONTW fallback = {};
+    fallback.lfHeight = -11;
+    ::lstrcpyW(fallback.lfFaceName, L"Tahoma");
+    return fallback;
+  }
+  return metrics.lfMessageFont;
+}
+
+}  // namespace
+
+Form1::Form1(std::unique_ptr<Theme> theme, const std::string& asset_folder) {
+  HINSTANCE instance = ::GetModuleHandleW(nullptr);
+  INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_TAB_CLASSES | ICC_STANDARD_CLASSES};
+  ::InitCommonControlsEx(&controls);
+  {
+    ::HDC screen = ::GetDC(nullptr);
+    dpi_ = ::GetDeviceCaps(screen, LOGPIXELSY);
+    ::ReleaseDC(nullptr, screen);
+    if (dpi_ <= 0) dpi_ = kBaseDpi;
+  }
+
+  WNDCLASSEXW form_class = {};
+  form_class.cbSize = sizeof form_class;
+  form_class.lpfnWndProc = WindowProc;
+  form_class.hInstance = instance;
+  form_class.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+  form_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  form_class.lpszClassName = kFormClass;
+  ::RegisterClassExW(&form_class);
+  WNDCLASSEXW picture_class = {};
+  picture_class.cbSize = sizeof picture_class;
+  picture_class.lpfnWndProc = PictureProc;
+  picture_class.hInstance = instance;
+  picture_class.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+  picture_class.lpszClassName = kPictureClass;
+  ::RegisterClassExW(&picture_class);
+
+  // Fixed single border, no minimise or maximise box; the client area is
+  // the layout's, at this dpi.
+  RECT frame = {0, 0, TwipsToPixels(kClientWidth, dpi_), TwipsToPixels(kClientHeight, dpi_)};
+  ::AdjustWindowRectEx(&frame, kFormStyle, FALSE, 0);
+  hwnd_ = ::CreateWindowExW(0, kFormClass, Utf16FromUtf8(kForm1Caption).c_str(), kFormStyle,
+                            CW_USEDEFAULT, CW_USEDEFAULT, frame.right - frame.left,
+                            frame.bottom - frame.top, nullptr, nullptr, instance, this);
+  logic_ = std::make_unique<FormLogic>(std::move(theme), static_cast<FormView&>(*this));
+
+  icon_ = MakeIcon(AssetPicture(asset_folder + kIconFile));
+  if (icon_) {
+    ::SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon_));
+    ::SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
+  }
+  const LOGFONTW base = MessageFont();
+  const double points = base.lfHeight < 0 ? -base.lfHeight * 72.0 / dpi_ : 0;
+  GdiMeasure measure([this](const FontFit& fit) { return MakeFont(fit); });
+  const FontFit fit = FitFont(points, dpi_, measure);
+  font_ = MakeFont(fit);
+  BuildControls(asset_folder, fit, measure);
+  ::DragAcceptFiles(hwnd_, TRUE);
+}
+
+Form1::~Form1() {
+  // The surfaces outlive nothing here: stop them calling into the children.
+  for (auto& picture : pictures_)
+    if (picture->surface) picture->surface->listener = nullptr;
+  if (hwnd_) ::DestroyWindow(hwnd_);
+  if (font_) ::DeleteObject(font_);
+  if (icon_) ::DestroyIcon(icon_);
+}
+
+HFONT Form1::MakeFont(const FontFit& fit) const {
+  LOGFONTW font = MessageFont();
+  font.lfHeight = -static_cast<LONG>(std::lround(fit.points * dpi_ / 72.0));
+  font.lfWidth = 0;
+  if (fit.stretch != 100) {
+    // The face's own average width, narrowed: the platform condenses a
+    // scalable face to the width asked for.
+    HFONT natural = ::CreateFontIndirectW(&font);
+    ::HDC dc = ::CreateCompatibleDC(nullptr);
+    ::HGDIOBJ old = ::SelectObject(dc, natural);
+    TEXTMETRICW metrics = {};
+    ::GetTextMetricsW(dc, &metrics);
+    ::SelectObject(dc, old);
+    ::DeleteDC(dc);
+    ::DeleteObject(natural);
+    font.lfWidth = std::max<LONG>(1, metrics.tmAveCharWidth * fit.stretch / 100);
+  }
+  return ::CreateFontIndirectW(&font);
+}
+
+void Form1::BuildControls(const std::string& asset_folder, const FontFit& fit,
+                          TextMeasure& measure) {
+  HINSTANCE instance = ::GetModuleHandleW(nullptr);
+  const PixelRect frame = Pixels(kFrame1, dpi_);
+  int id = 100;
+  for (const Control& c : Form1Controls(logic_->theme(), asset_folder)) {
+    PixelRect at = Pixels(c.place, dpi_);
+    if (c.in_frame) {
+      at.left += frame.left;
+      at.top += frame.top;
+    }
+    // A wrapping caption is broken into lines here, where the font was
+    // measured to fit: the platform's own wrapping may break a line early.
+    const std::wstring text = ControlText(
+        c.kind == ControlKind::kButton && c.wrap
+            ? WrapLines(c.text, at.width - ScalePixels(8, dpi_), fit, measure)
+            : c.text);
+    // Every child clips its overlapping siblings, so the stacking order is
+    // what shows.
+    DWORD style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | (c.takes_focus ? WS_TABSTOP : 0);
+    const wchar_t* window_class = nullptr;
+    Picture* picture = nullptr;
+    switch (c.kind) {
+      case ControlKind::kLabel:
+        window_class = L"STATIC";
+        style |= SS_NOPREFIX |
+                 (c.align == TextAlign::kRightMiddle ? SS_RIGHT | SS_CENTERIMAGE : SS_LEFT);
+        break;
+      case ControlKind::kSurface:
+      case ControlKind::kPicture:
+        window_class = kPictureClass;
+        pictures_.push_back(std::make_unique<Picture>());
+        picture = pictures_.back().get();
+        picture->surface = c.surface;
+        picture->image = c.picture;
+        picture->dpi = dpi_;
+        if (c.surface) {
+          at.width = ScalePixels(c.surface->outer_width(), dpi_);
+          at.height = ScalePixels(c.surface->outer_height(), dpi_);
+        }
+        break;
+      case ControlKind::kFrame:
+        window_class = L"BUTTON";
+        style |= BS_GROUPBOX;
+        break;
+      case ControlKind::kButton:
+        window_class = L"BUTTON";
+        style |= BS_PUSHBUTTON | (c.wrap ? BS_MULTILINE : 0);
+        break;
+      case ControlKind::kTabStrip:
+        window_class = WC_TABCONTROLW;
+        break;
+      case ControlKind::kCombo:
+        window_class = WC_COMBOBOXW;
+        style |= CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL;
+        break;
+    }
+    // A drop-down combo box's height includes its open list.
+    const int height = c.kind == ControlKind::kCombo
+                           ? at.height + ScalePixels(16, dpi_) * int(c.items.size() + 1)
+                           : at.height;
+    HWND child = ::CreateWindowExW(0, window_class, text.c_str(), style, at.left, at.top, at.width,
+                                   height, hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                                   instance, picture);
+    // Each new control lies above those before it.
+    ::SetWindowPos(child, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    ::SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+    commands_[id++] = c.command;
+    if (std::string(c.name) != "pWindow") by_name_[c.name] = child;
+
+    if (c.kind == ControlKind::kTabStrip) {
+      // Tabs as wide as their captions plus the margins, so four fit: no
+      // wider minimum.
+      ::SendMessageW(child, TCM_SETMINTABWIDTH, 0, 0);
+      ::SendMessageW(child, TCM_SETPADDING, 0,
+                     MAKELPARAM(ScalePixels(kTabMargins / 2, dpi_), ScalePixels(3, dpi_)));
+      for (std::size_t i = 0; i < c.items.size(); ++i) {
+        std::wstring caption = Utf16FromUtf8(c.items[i]);
+        TCITEMW item = {};
+        item.mask = TCIF_TEXT;
+        item.pszText = caption.data();
+        ::SendMessageW(child, TCM_INSERTITEMW, i, reinterpret_cast<LPARAM>(&item));
+      }
+    }
+    if (c.kind == ControlKind::kCombo) {
+      for (const std::string& item : c.items)
+        ::SendMessageW(child, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Utf16FromUtf8(item).c_str()));
+      ::SetWindowTextW(child, text.c_str());
+      // The closed box as high as the layout says: its height follows the
+      // selection field's.
+      RECT closed;
+      ::GetWindowRect(child, &closed);
+      const LRESULT field = ::SendMessageW(child, CB_GETITEMHEIGHT, WPARAM(-1), 0);
+      const LRESULT wanted = field + at.height - (closed.bottom - closed.top);
+      if (field > 0 && wanted > 0) ::SendMessageW(child, CB_SETITEMHEIGHT, WPARAM(-1), wanted);
+    }
+    if (c.surface) {
+      c.surface->listener = [child, dpi = dpi_](Surface& s, Surface::Event e) {
+        switch (e) {
+          case Surface::Event::kRefresh:
+            ::InvalidateRect(child, nullptr, FALSE);
+            break;
+          case Surface::Event::kBringToFront:
+            ::SetWindowPos(child, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+            ::InvalidateRect(child, nullptr, FALSE);
+            break;
+          case Surface::Event::kResize:
+            ::SetWindowPos(child, nullptr, 0, 0, ScalePixels(s.outer_width(), dpi),
+                           ScalePixels(s.outer_height(), dpi), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+            ::InvalidateRect(child, nullptr, FALSE);
+            break;
+        }
+      };
+    }
+  }
+  last_focus_ = by_name_.at(kFocusOrder[0]);
+}
+
+LRESULT CALLBACK Form1::PictureProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_NCCREATE) {
+    auto* create = reinterpret_cast<CREATESTRUCTW*>(lparam);
+    ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+  }
+  auto* picture = reinterpret_cast<Picture*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  switch (message) {
+    case WM_ERASEBKGND:
+      return 1;  // the paint covers every pixel
+    case WM_PAINT: {
+      PAINTSTRUCT paint;
+      ::HDC dc = ::BeginPaint(hwnd, &paint);
+      RECT all;
+      ::GetClientRect(hwnd, &all);
+      if (picture && picture->surface) {
+        // The flat frame: one black pixel (scaled) all round; inside it the
+        // drawn image as it is now, whether or not it was refreshed yet.
+        ::FillRect(dc, &all, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
+        const int edge = std::max(1, ScalePixels(1, picture->dpi));
+        RECT inside = {edge, edge, all.right - edge, all.bottom - edge};
+        ::FillRect(dc, &inside, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+        const Image& drawn = picture->surface->drawn();
+        RECT to = {edge, edge, edge + ScalePixels(drawn.width, picture->dpi),
+                   edge + ScalePixels(drawn.height, picture->dpi)};
+        PaintImage(dc, drawn, to);
+      } else {
+        ::FillRect(dc, &all, ::GetSysColorBrush(COLOR_BTNFACE));
+        if (picture) {
+          RECT to = {0, 0, ScalePixels(picture->image.width, picture->dpi),
+                     ScalePixels(picture->image.height, picture->dpi)};
+          PaintImage(dc, picture->image, to);
+        }
+      }
+      ::EndPaint(hwnd, &paint);
+      return 0;
+    }
+  }
+  return ::DefWindowProcW(hwnd, message, wparam, lparam);
+}
+
+LRESULT CALLBACK Form1::WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_NCCREATE) {
+    auto* create = reinterpret_cast<CREATESTRUCTW*>(lparam);
+    auto* form = static_cast<Form1*>(create->lpCreateParams);
+    form->hwnd_ = hwnd;
+    ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
+  }
+  auto* form = reinterpret_cast<Form1*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (!form || !form->logic_) return ::DefWindowProcW(hwnd, message, wparam, lparam);
+  return form->Handle(message, wparam, lparam);
+}
+
+LRESULT Form1::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_COMMAND: {
+      // Only button clicks run routines; the combo boxes just hold text.
+      const auto it = commands_.find(LOWORD(wparam));
+      if (HIWORD(wparam) == BN_CLICKED && it != commands_.end() && lparam) {
+        logic_->Run(it->second);
+        return 0;
+      }
+      break;
+    }
+    case WM_NOTIFY: {
+      // The tab strip: the selection moved, by a click or an arrow key.
+      const auto* header = reinterpret_cast<const NMHDR*>(lparam);
+      const auto it = commands_.find(static_cast<int>(header->idFrom));
+      if (header->code == TCN_SELCHANGE && it != commands_.end()) {
+        logic_->Run(it->second);
+        return 0;
+      }
+      break;
+    }
+    case WM_DROPFILES: {
+      HDROP drop = reinterpret_cast<HDROP>(wparam);
+      POINT at = {};
+      ::DragQueryPoint(drop, &at);
+      std::vector<std::string> items;
+      const UINT count = ::DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+      for (UINT i = 0; i < count; ++i) {
+        std::wstring path(::DragQueryFileW(drop, i, nullptr, 0) + 1, L'\0');
+        path.resize(::DragQueryFileW(drop, i, path.data(), UINT(path.size())));
+        items.push_back(Utf8FromUtf16(path));
+      }
+      ::DragFinish(drop);
+      logic_->Drop(at.x, at.y, dpi_, items);
+      return 0;
+    }
+    case WM_SETCURSOR:
+      if (busy_) {
+        ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
+        return TRUE;
+      }
+      break;
+    case WM_ACTIVATE:
+      // The focus comes back to where it was when the window is left.
+      if (LOWORD(wparam) == WA_INACTIVE) {
+        if (HWND focus = ::GetFocus(); focus && ::IsChild(hwnd_, focus)) last_focus_ = focus;
+      } else if (last_focus_) {
+        ::SetFocus(last_focus_);
+        return 0;
+      }
+      break;
+    case WM_CLOSE:
+      ::DestroyWindow(hwnd_);
+      return 0;
+    case WM_DESTROY:
+      ::PostQuitMessage(0);
+      hwnd_ = nullptr;
+      return 0;
+  }
+  return ::DefWindowProcW(hwnd_, message, wparam, lparam);
+}
+
+bool Form1::PreTranslate(const MSG& msg) {
+  if (msg.message != WM_KEYDOWN || msg.wParam != VK_TAB || !hwnd_ ||
+      !(msg.hwnd == hwnd_ || ::IsChild(hwnd_, msg.hwnd)))
+    return false;
+  MoveFocus(::GetKeyState(VK_SHIFT) < 0 ? -1 : 1);
+  return true;
+}
+
+void Form1::MoveFocus(int step) {
+  const int count = int(kFocusOrder.size());
+  HWND focus = ::GetFocus();
+  int at = -1;
+  for (int i = 0; i < count; ++i) {
+    HWND control = by_name_.at(kFocusOrder[i]);
+    if (focus == control || ::IsChild(control, focus)) at = i;
+  }
+  const int next = at < 0 ? 0 : (at + step + count) % count;
+  ::SetFocus(by_name_.at(kFocusOrder[next]));
+}
+
+std::string Form1::AskFileToOpen(const OpenDialogSpec& spec) {
+  // "description NUL patterns NUL NUL": the dialog's one filter entry.
+  std::wstring filter = Utf16FromUtf8(spec.filter_description);
+  filter += L'\0';
+  filter += Utf16FromUtf8(spec.filter_patterns);
+  filter += L'\0';
+  const std::wstring title = Utf16FromUtf8(spec.title);
+  const std::wstring folder = Utf16FromUtf8(spec.start_folder);
+  std::wstring file(32768, L'\0');  // starts empty every time
+  OPENFILENAMEW dialog = {};
+  dialog.lStructSize = sizeof dialog;
+  dialog.hwndOwner = hwnd_;
+  dialog.lpstrFilter = filter.c_str();
+  dialog.nFilterIndex = 1;
+  dialog.lpstrFile = file.data();
+  dialog.nMaxFile = DWORD(file.size());
+  dialog.lpstrTitle = title.c_str();
+  dialog.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
+  // The current folder stays the program's, as start-up set it.
+  dialog.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY |
+                 OFN_NOCHANGEDIR;
+  if (!::GetOpenFileNameW(&dialog)) return {};
+  file.resize(file.find(L'\0'));
+  return Utf8FromUtf16(file);
+}
+
+void Form1::ShowMessage(const Message& message) {
+  // The platform's message box has no folding part: a tool's own output
+  // follows the message after a blank line.
+  std::string text = message.text;
+  if (!message.details.empty()) text += "\n\n" + message.details;
+  ::MessageBoxW(hwnd_, ControlText(text).c_str(), Utf16FromUtf8(kMessageTitle).c_str(),
+                MB_OK | (message.failure ? MB_ICONWARNING : MB_ICONINFORMATION));
+}
+
+void Form1::SetBusy(bool busy) {
+  busy_ = busy;
+  ::SetCursor(::LoadCursorW(nullptr, busy ? IDC_WAIT : IDC_ARROW));
+  // Whatever waits to be painted is painted before the work blocks the
+  // window.
+  if (busy) ::UpdateWindow(hwnd_);
+}
+
+int Form1::SelectedTab() const {
+  const LRESULT index = ::SendMessageW(by_name_.at("TabStrip1"), TCM_GETCURSEL, 0, 0);
+  return index < 0 ? 1 : int(index) + 1;
+}
+
+std::string Form1::LinesText() const { return WindowText(by_name_.at("Lines")); }
+std::string Form1::WallpaperText() const { return WindowText(by_name_.at("wallpaper")); }
+
+}  // namespace sz

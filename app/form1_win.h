@@ -1,0 +1,78 @@
+// Form1 on Win32: the program's one window on Windows. What it shows and
+// what each click does is decided in app/form_logic.h; this builds the
+// controls Form1Controls() lists with the platform's own controls, paints the
+// theme's picture surfaces from their pixels, and turns each event into one
+// call of FormLogic. It holds no logic of its own.
+//
+// Every place is scaled from twips at the system's dpi (the process is made
+// dpi-aware at start), and every text is in the desktop's message font,
+// fitted as FitFont decides.
+#pragma once
+
+// The core's raster layer names its handles and operations as the platform
+// does (sz::HDC, SRCCOPY, ...): it must be read before <windows.h> makes
+// those names macros. Here sz's names stay sz's, and the window code names
+// the platform's with "::".
+#include "app/form_logic.h"
+
+#include <windows.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace sz {
+
+class Form1 : private FormView {
+ public:
+  // Creates the window and its controls, not yet shown. `theme` has its work
+  // folder set; `asset_folder` (ending in a separator) holds the icon and the
+  // credits picture.
+  Form1(std::unique_ptr<Theme> theme, const std::string& asset_folder);
+  ~Form1() override;
+  Form1(const Form1&) = delete;
+  Form1& operator=(const Form1&) = delete;
+
+  HWND hwnd() const { return hwnd_; }
+  // Keys the window handles before any control sees them: Tab and
+  // Shift+Tab move the focus in kFocusOrder. True when `msg` was taken.
+  bool PreTranslate(const MSG& msg);
+
+ private:
+  // FormView
+  std::string AskFileToOpen(const OpenDialogSpec& spec) override;
+  void ShowMessage(const Message& message) override;
+  void SetBusy(bool busy) override;
+  int SelectedTab() const override;
+  std::string LinesText() const override;
+  std::string WallpaperText() const override;
+
+  static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+  LRESULT Handle(UINT message, WPARAM wparam, LPARAM lparam);
+  void BuildControls(const std::string& asset_folder, const FontFit& fit, TextMeasure& measure);
+  HFONT MakeFont(const FontFit& fit) const;
+  void MoveFocus(int step);
+
+  // What one picture child shows: a surface inside its flat frame, or a
+  // fixed picture.
+  struct Picture {
+    Surface* surface = nullptr;
+    Image image;
+    int dpi = kBaseDpi;
+  };
+  static LRESULT CALLBACK PictureProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+
+  int dpi_ = kBaseDpi;
+  HWND hwnd_ = nullptr;
+  HFONT font_ = nullptr;
+  HICON icon_ = nullptr;
+  bool busy_ = false;
+  HWND last_focus_ = nullptr;
+  std::unique_ptr<FormLogic> logic_;
+  std::map<std::string, HWND> by_name_;         // the named controls, one each
+  std::map<int, Command> commands_;              // control id -> its routine
+  std::vector<std::unique_ptr<Picture>> pictures_;  // owned here, shown by children
+};
+
+}  // namespace sz

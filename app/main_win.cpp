@@ -1,0 +1,72 @@
+// SkinwrightZorb.exe: the program users start on Windows. It runs from its
+// own folder, where the assets, the converters and the companion files lie.
+// It takes no command-line options of its own; the arguments go unchanged to
+// the instance the manifest step may start.
+#include "app/form1_win.h"  // first: see there
+
+#include <string>
+
+#include "host/win32_win.h"
+
+namespace {
+
+// Places and fonts follow the system's dpi. Asked through the API rather
+// than the manifest, so it holds before the manifest exists; looked up by
+// name, so the program still starts where the call is missing.
+void BecomeDpiAware() {
+  HMODULE user32 = ::GetModuleHandleW(L"user32.dll");
+  if (!user32) return;
+  using SetContext = BOOL(WINAPI*)(HANDLE);
+  using SetAware = BOOL(WINAPI*)();
+  if (auto set_context = reinterpret_cast<SetContext>(
+          reinterpret_cast<void*>(::GetProcAddress(user32, "SetProcessDpiAwarenessContext")))) {
+    // DPI_AWARENESS_CONTEXT_SYSTEM_AWARE: one dpi for the whole run.
+    if (set_context(reinterpret_cast<HANDLE>(static_cast<INT_PTR>(-2)))) return;
+  }
+  if (auto set_aware = reinterpret_cast<SetAware>(
+          reinterpret_cast<void*>(::GetProcAddress(user32, "SetProcessDPIAware"))))
+    set_aware();
+}
+
+// The folder of this program, without a trailing separator unless it is a
+// drive's root ("C:\").
+std::string ProgramFolder() {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (n == 0) return ".";
+    if (n < path.size()) {
+      path.resize(n);
+      break;
+    }
+    path.resize(path.size() * 2);
+  }
+  std::size_t slash = path.find_last_of(L"\\/");
+  if (slash == std::wstring::npos) return ".";
+  if (slash == 0 || path[slash - 1] == L':') ++slash;
+  return sz::Utf8FromUtf16(path.substr(0, slash));
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int show_command) {
+  BecomeDpiAware();
+  const std::string work_folder = sz::StartUp(ProgramFolder());
+  sz::Message failure;
+  std::unique_ptr<sz::Theme> theme = sz::LoadStartTheme(work_folder, &failure);
+  if (!theme) {
+    ::MessageBoxW(nullptr, sz::Utf16FromUtf8(failure.text).c_str(),
+                  sz::Utf16FromUtf8(sz::kMessageTitle).c_str(), MB_OK | MB_ICONERROR);
+    return 1;
+  }
+  sz::Form1 form(std::move(theme), work_folder);
+  ::ShowWindow(form.hwnd(), show_command);
+  ::UpdateWindow(form.hwnd());
+  MSG msg;
+  while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    if (form.PreTranslate(msg)) continue;
+    ::TranslateMessage(&msg);
+    ::DispatchMessageW(&msg);
+  }
+  return static_cast<int>(msg.wParam);
+}
