@@ -1,0 +1,254 @@
+// sz_win_smoke FOLDER: starts the Windows program from a fresh copy of its
+// folder, as a user would, and checks from outside what the user sees:
+//
+//   - the first start writes the visual-styles manifest (hidden, system),
+//     starts the program once more and ends without a window of its own;
+//   - exactly one instance shows the window, a child of the first;
+//   - the window's caption and its 325 x 279 client area (at 96 dpi);
+//   - the screen area shows the first palette's sample, pixel for pixel;
+//   - the Right arrow on the focused tab strip brings up the "Beach" screen;
+//   - Shift+Tab reaches the hidden test button and Space stamps the banner
+//     on the shown screen and writes new.bmp;
+//   - closing the window ends the program with exit code 0.
+//
+// Pixels are read from the screen, so the program runs on a display of its
+// own (tests/win_smoke/smoke.sh starts Xvfb and Wine). Every wait polls and
+// ends as soon as its condition holds. Prints one line per check; exit code 0
+// when all passed.
+#include "app/form_logic.h"  // before <windows.h>: see app/form1_win.h
+
+#include <windows.h>
+#include <tlhelp32.h>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/file_util.h"
+#include "host/picture_file.h"
+#include "host/utf8_path.h"
+#include "host/win32_win.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto kStartTimeout = std::chrono::seconds(60);  // Wine's first start is slow
+constexpr auto kShowTimeout = std::chrono::seconds(20);
+
+int failures = 0;
+
+void Check(bool ok, const std::string& what, const std::string& detail = "") {
+  std::printf("%s %s%s%s\n", ok ? "ok  " : "FAIL", what.c_str(), detail.empty() ? "" : ": ",
+              detail.c_str());
+  std::fflush(stdout);
+  if (!ok) ++failures;
+}
+
+// Polls `done` until it holds or `timeout` passes.
+bool WaitFor(const std::function<bool()>& done, Clock::duration timeout) {
+  const Clock::time_point end = Clock::now() + timeout;
+  for (;;) {
+    if (done()) return true;
+    if (Clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+sz::Image LoadPicture(const std::string& path) {
+  sz::Error err;
+  sz::Image image;
+  auto file = sz::PictureFile::Open(path, &err);
+  if (!file || !file->DecodeAll(sz::kWhite, &image, &err)) Check(false, "read " + path, err.message);
+  return image;
+}
+
+// The drawable area of the screen surface as the display shows it.
+sz::Image GrabScreenArea(HWND form) {
+  const int width = sz::kScreenWidth, height = sz::kScreenHeight;
+  const sz::PixelRect surfaces = sz::Pixels(sz::kSurfaces);
+  POINT at = {surfaces.left + 1, surfaces.top + 1};  // inside the one-pixel frame
+  ::ClientToScreen(form, &at);
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  ::HDC screen = ::GetDC(nullptr);
+  ::HDC memory = ::CreateCompatibleDC(screen);
+  ::HBITMAP bitmap = ::CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  ::HGDIOBJ old = ::SelectObject(memory, bitmap);
+  ::BitBlt(memory, 0, 0, width, height, screen, at.x, at.y, SRCCOPY);
+  ::GdiFlush();
+  sz::Image image = sz::Image::Make(width, height);
+  const auto* words = static_cast<const std::uint32_t*>(bits);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const std::uint32_t w = words[y * width + x];
+      image.At(x, y) = sz::Rgb((w >> 16) & 0xFF, (w >> 8) & 0xFF, w & 0xFF);
+    }
+  ::SelectObject(memory, old);
+  ::DeleteObject(bitmap);
+  ::DeleteDC(memory);
+  ::ReleaseDC(nullptr, screen);
+  return image;
+}
+
+std::string FirstDifference(const sz::Image& got, const sz::Image& want) {
+  for (int y = 0; y < want.height; ++y)
+    for (int x = 0; x < want.width; ++x)
+      if (got.At(x, y) != want.At(x, y)) {
+        char text[96];
+        std::snprintf(text, sizeof text, "pixel (%d, %d): %06X vs %06X", x, y,
+                      static_cast<unsigned>(got.At(x, y)), static_cast<unsigned>(want.At(x, y)));
+        return text;
+      }
+  return "";
+}
+
+// Waits until the screen area shows `want`; says where it last differed.
+void CheckShows(HWND form, const sz::Image& want, const std::string& what) {
+  std::string difference;
+  const bool shown = !want.empty() && WaitFor([&] {
+    difference = FirstDifference(GrabScreenArea(form), want);
+    return difference.empty();
+  }, kShowTimeout);
+  Check(shown, what, difference);
+}
+
+void PressKey(WORD key, bool shift = false) {
+  INPUT inputs[4] = {};
+  int n = 0;
+  auto add = [&](WORD k, bool up) {
+    inputs[n].type = INPUT_KEYBOARD;
+    inputs[n].ki.wVk = k;
+    inputs[n].ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+    ++n;
+  };
+  if (shift) add(VK_SHIFT, false);
+  add(key, false);
+  add(key, true);
+  if (shift) add(VK_SHIFT, true);
+  ::SendInput(n, inputs, sizeof inputs[0]);
+}
+
+struct Instance {
+  DWORD pid = 0;
+  DWORD parent = 0;
+};
+
+// The running processes of `exe_name`.
+std::vector<Instance> Instances(const std::wstring& exe_name) {
+  std::vector<Instance> found;
+  HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return found;
+  PROCESSENTRY32W entry = {};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = ::Process32FirstW(snapshot, &entry); more; more = ::Process32NextW(snapshot, &entry))
+    if (::lstrcmpiW(entry.szExeFile, exe_name.c_str()) == 0)
+      found.push_back({entry.th32ProcessID, entry.th32ParentProcessID});
+  ::CloseHandle(snapshot);
+  return found;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args = sz::ProgramArguments(argc, argv);
+  if (args.size() != 1) {
+    std::fprintf(stderr, "usage: sz_win_smoke FOLDER (a fresh copy of the program folder)\n");
+    return 2;
+  }
+  const std::string folder = sz::WithTrailingSeparator(args[0]);
+  const std::wstring exe = sz::Utf16FromUtf8(folder + "SkinwrightZorb.exe");
+  const std::wstring manifest = exe + L".manifest";
+  Check(::GetFileAttributesW(manifest.c_str()) == INVALID_FILE_ATTRIBUTES, "no manifest before the first start");
+
+  // Started from elsewhere: the program must make its own folder current.
+  std::wstring line = L"\"" + exe + L"\" smoke";
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION first = {};
+  wchar_t elsewhere[MAX_PATH] = {};
+  ::GetTempPathW(MAX_PATH, elsewhere);
+  if (!::CreateProcessW(exe.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, elsewhere,
+                        &startup, &first)) {
+    Check(false, "start the program", sz::Win32ErrorText(::GetLastError()));
+    return 1;
+  }
+  ::CloseHandle(first.hThread);
+  const bool first_ended = ::WaitForSingleObject(first.hProcess, 60000) == WAIT_OBJECT_0;
+  DWORD first_code = 1;
+  ::GetExitCodeProcess(first.hProcess, &first_code);
+  ::CloseHandle(first.hProcess);
+  Check(first_ended && first_code == 0, "the first instance ends at once with exit code 0");
+
+  const DWORD attributes = ::GetFileAttributesW(manifest.c_str());
+  Check(attributes != INVALID_FILE_ATTRIBUTES &&
+            (attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) ==
+                (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM),
+        "the manifest is written, hidden and system");
+
+  const std::wstring caption = sz::Utf16FromUtf8(sz::kForm1Caption);
+  HWND form = nullptr;
+  WaitFor([&] { return (form = ::FindWindowW(nullptr, caption.c_str())) && ::IsWindowVisible(form); },
+          kStartTimeout);
+  Check(form != nullptr, "the window appears with the caption", sz::kForm1Caption);
+  if (!form) return 1;
+
+  DWORD shown_by = 0;
+  ::GetWindowThreadProcessId(form, &shown_by);
+  const std::vector<Instance> running = Instances(L"SkinwrightZorb.exe");
+  Check(shown_by != first.dwProcessId, "the first instance shows no window");
+  Check(running.size() == 1 && running[0].pid == shown_by && running[0].parent == first.dwProcessId,
+        "relaunched exactly once",
+        std::to_string(running.size()) + " instance(s) running");
+
+  RECT client = {};
+  ::GetClientRect(form, &client);
+  Check(client.right == sz::TwipsToPixels(sz::kClientWidth) &&
+            client.bottom == sz::TwipsToPixels(sz::kClientHeight),
+        "client area 325 x 279",
+        std::to_string(client.right) + " x " + std::to_string(client.bottom));
+
+  CheckShows(form, LoadPicture(folder + "sample1.bmp"), "the screen area shows the Blue Sky sample");
+
+  // The keyboard: the tab strip has the focus at start.
+  ::SetForegroundWindow(form);
+  WaitFor([&] { return ::GetForegroundWindow() == form; }, kShowTimeout);
+  PressKey(VK_RIGHT);
+  const sz::Image beach = LoadPicture(folder + "sample2.bmp");
+  CheckShows(form, beach, "the Right arrow selects Beach and shows its sample");
+
+  PressKey(VK_TAB, true);
+  PressKey(VK_SPACE);
+  const std::wstring new_bmp = sz::Utf16FromUtf8(folder + "new.bmp");
+  Check(WaitFor([&] { return ::GetFileAttributesW(new_bmp.c_str()) != INVALID_FILE_ATTRIBUTES; },
+                kShowTimeout),
+        "Shift+Tab and Space press the hidden test button: new.bmp is written");
+  sz::Image stamped = beach;
+  const sz::Image banner = LoadPicture(folder + "banner.bmp");
+  for (int y = 0; y < sz::kBannerHeight && !banner.empty(); ++y)
+    for (int x = 0; x < sz::kScreenWidth; ++x) stamped.At(x, y) = banner.At(x, y);
+  CheckShows(form, stamped, "the banner is stamped on the Beach screen");
+
+  DWORD pid = 0;
+  ::GetWindowThreadProcessId(form, &pid);
+  HANDLE process = ::OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+  ::PostMessageW(form, WM_CLOSE, 0, 0);
+  const bool closed = process && ::WaitForSingleObject(process, 20000) == WAIT_OBJECT_0;
+  DWORD code = 1;
+  if (process) {
+    ::GetExitCodeProcess(process, &code);
+    ::CloseHandle(process);
+  }
+  Check(closed && code == 0, "closing the window ends the program with exit code 0");
+
+  std::printf("%s\n", failures ? "smoke test FAILED" : "smoke test passed");
+  return failures ? 1 : 0;
+}
