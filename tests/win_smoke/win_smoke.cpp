@@ -9,6 +9,9 @@
 //   - the Right arrow on the focused tab strip brings up the "Beach" screen;
 //   - Shift+Tab reaches the hidden test button and Space stamps the banner
 //     on the shown screen and writes new.bmp;
+//   - Command1 opens the Open dialog ("BMP, JPG, GIF", the "Images" filter);
+//     the picture named there is imported into the selected palette;
+//   - Save SIS builds skinwright.sis, says so, and leaves no work file;
 //   - closing the window ends the program with exit code 0.
 //
 // Pixels are read from the screen, so the program runs on a display of its
@@ -22,12 +25,15 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "host/file_util.h"
+#include "editor/commands.h"
+#include "host/bmp_write.h"
 #include "host/picture_file.h"
 #include "host/utf8_path.h"
 #include "host/win32_win.h"
@@ -137,6 +143,38 @@ void PressKey(WORD key, bool shift = false) {
   ::SendInput(n, inputs, sizeof inputs[0]);
 }
 
+// Types `text` as the keyboard would, into whatever has the focus.
+void TypeText(const std::wstring& text) {
+  for (wchar_t c : text) {
+    INPUT inputs[2] = {};
+    for (int i = 0; i < 2; ++i) {
+      inputs[i].type = INPUT_KEYBOARD;
+      inputs[i].ki.wScan = c;
+      inputs[i].ki.dwFlags = KEYEVENTF_UNICODE | (i ? KEYEVENTF_KEYUP : 0);
+    }
+    ::SendInput(2, inputs, sizeof inputs[0]);
+  }
+}
+
+// A shown dialog of the program's with this title, or null.
+HWND FindDialog(const std::wstring& title) {
+  HWND dialog = ::FindWindowW(L"#32770", title.c_str());
+  return dialog && ::IsWindowVisible(dialog) ? dialog : nullptr;
+}
+
+std::string ControlText(HWND dialog, int id) {
+  wchar_t text[1024] = {};
+  ::GetDlgItemTextW(dialog, id, text, 1024);
+  return sz::Utf8FromUtf16(text);
+}
+
+std::set<std::string> FilesIn(const std::string& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(sz::PathFromUtf8(folder)))
+    names.insert(sz::Utf8FromPath(entry.path().filename()));
+  return names;
+}
+
 struct Instance {
   DWORD pid = 0;
   DWORD parent = 0;
@@ -164,7 +202,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: sz_win_smoke FOLDER (a fresh copy of the program folder)\n");
     return 2;
   }
-  const std::string folder = sz::WithTrailingSeparator(args[0]);
+  // Backslashes, as the program names its own folder in messages.
+  std::string folder = args[0];
+  if (folder.back() != '\\') folder += '\\';
+  std::set<std::string> files = FilesIn(folder);
   const std::wstring exe = sz::Utf16FromUtf8(folder + "SkinwrightZorb.exe");
   const std::wstring manifest = exe + L".manifest";
   Check(::GetFileAttributesW(manifest.c_str()) == INVALID_FILE_ATTRIBUTES, "no manifest before the first start");
@@ -236,6 +277,61 @@ int main(int argc, char** argv) {
   for (int y = 0; y < sz::kBannerHeight && !banner.empty(); ++y)
     for (int x = 0; x < sz::kScreenWidth; ++x) stamped.At(x, y) = banner.At(x, y);
   CheckShows(form, stamped, "the banner is stamped on the Beach screen");
+
+  files.insert("new.bmp");
+
+  // Command1, reached from the test button with Tab past the tab strip. A
+  // picture no sample looks like, in a name with a space.
+  const std::string picture = folder + "import me.bmp";
+  sz::Image stripes = sz::Image::Make(180, 230);
+  for (int y = 0; y < stripes.height; ++y)
+    for (int x = 0; x < stripes.width; ++x)
+      stripes.At(x, y) = ((x + y) / 8) % 2 ? sz::Rgb(240, 120, 0) : sz::Rgb(0, 90, 200);
+  sz::Error err;
+  Check(sz::SaveBmp24(picture, stripes, &err), "write a picture to import", err.message);
+  files.insert("import me.bmp");
+  PressKey(VK_TAB);
+  PressKey(VK_TAB);
+  PressKey(VK_SPACE);
+  HWND dialog = nullptr;
+  WaitFor([&] { return (dialog = FindDialog(L"BMP, JPG, GIF")) != nullptr; }, kShowTimeout);
+  Check(dialog != nullptr, "Command1 opens the Open dialog titled \"BMP, JPG, GIF\"");
+  if (dialog) {
+    Check(ControlText(dialog, 0x470) == "Images", "its file types are \"Images\"",
+          ControlText(dialog, 0x470));  // cmb1, the file type box
+    ::SetForegroundWindow(dialog);
+    TypeText(sz::Utf16FromUtf8(picture));
+    PressKey(VK_RETURN);
+    Check(WaitFor([&] { return !FindDialog(L"BMP, JPG, GIF"); }, kShowTimeout), "the dialog closes");
+    auto theme = sz::Theme::Load(folder, &err);
+    if (theme && sz::ImportPicture(*theme, 2, picture, sz::TextOptions(), &err))
+      CheckShows(form, theme->screen(2).drawn(), "the picture is imported into Beach, decorated");
+    else
+      Check(false, "import the picture here too", err.message);
+  }
+
+  // Save SIS, the next button: the real converters under Wine.
+  PressKey(VK_TAB);
+  PressKey(VK_SPACE);
+  const std::wstring title = sz::Utf16FromUtf8(sz::kMessageTitle);
+  HWND box = nullptr;
+  WaitFor([&] { return (box = FindDialog(title)) != nullptr; }, kStartTimeout);
+  const std::string said = box ? ControlText(box, 0xFFFF) : "";  // the message box's text
+  Check(said == "Saved the theme as '" + folder + "skinwright.sis'.", "Save SIS says it is done", said);
+  if (box) ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+  WaitFor([&] { return !FindDialog(title); }, kShowTimeout);
+  files.insert("skinwright.sis");
+  std::set<std::string> left = FilesIn(folder);
+  // The clean-up script names the manifest too. Windows' `del` leaves a
+  // hidden file; Wine's deletes it, so here it may go either way.
+  files.erase("SkinwrightZorb.exe.manifest");
+  left.erase("SkinwrightZorb.exe.manifest");
+  std::string extra;
+  for (const std::string& name : left)
+    if (!files.count(name)) extra += " " + name;
+  for (const std::string& name : files)
+    if (!left.count(name)) extra += " -" + name;
+  Check(extra.empty(), "skinwright.sis is there and no work file is left", extra);
 
   DWORD pid = 0;
   ::GetWindowThreadProcessId(form, &pid);
