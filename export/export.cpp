@@ -142,11 +142,11 @@ class Pipeline {
     Error err;
     if (!run.started) {
       std::string reason = run.failure;
-      if (reason == "no such program")
+      if (run.failure_code == ErrorCode::kNotFound)
         reason += " beside the program ('" +
                   (setup_.program_folder.empty() ? ThisProgramFolder() : setup_.program_folder) +
                   "'), in the work folder or on the search path";
-      return Failed(step, MakeError("run", tool, reason));
+      return Failed(step, MakeError("run", tool, reason, run.failure_code));
     }
     const std::string said = Tidy(run.output);
     if (run.exit_code != 0) {

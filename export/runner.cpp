@@ -21,6 +21,7 @@ ProcessResult RunCommandLine(const std::string& command_line, const std::string&
   std::string path = FindProgram(words[0], program_folder, working_folder, false);
   if (path.empty()) {
     result.failure = "no such program";
+    result.failure_code = ErrorCode::kNotFound;
     return result;
   }
   return RunBatchCommand(path, command_line, working_folder, capture_output);

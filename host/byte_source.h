@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+#include "host/error.h"
+
 namespace sz {
 
 class ByteSource {
@@ -43,9 +45,9 @@ class MemoryByteSource final : public ByteSource {
   std::size_t size_;
 };
 
-// Opens `path` for reading (platform file). Returns null with a bare reason
-// ("no such file", "is a folder", ...) when it can't.
-std::unique_ptr<ByteSource> OpenFileByteSource(const std::string& path, std::string* reason);
+// Opens `path` for reading (platform file). Returns null with *err filled
+// (verb "read"; "no such file", "is a folder", ...) when it can't.
+std::unique_ptr<ByteSource> OpenFileByteSource(const std::string& path, Error* err);
 
 // Reads sequentially from a source through a small buffer: the decoders'
 // input streams use this so a file is read in large chunks, never whole.

@@ -67,27 +67,27 @@ class PosixFileSource final : public ByteSource {
 
 }  // namespace
 
-std::unique_ptr<ByteSource> OpenFileByteSource(const std::string& path, std::string* reason) {
+std::unique_ptr<ByteSource> OpenFileByteSource(const std::string& path, Error* err) {
   int fd;
   do fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   while (fd < 0 && errno == EINTR);
   if (fd < 0) {
-    *reason = errno == ENOENT ? "no such file" : std::strerror(errno);
+    const int e = errno;
+    if (e == ENOENT) Fail(err, "read", path, "no such file", ErrorCode::kNotFound);
+    else FailErrno(err, "read", path, e);
     return nullptr;
   }
   struct stat st;
+  const char* refusal = nullptr;
   if (fstat(fd, &st) != 0) {
-    *reason = std::strerror(errno);
+    FailErrno(err, "read", path, errno);
     close(fd);
     return nullptr;
   }
-  if (S_ISDIR(st.st_mode)) {
-    *reason = "is a folder";
-    close(fd);
-    return nullptr;
-  }
-  if (!S_ISREG(st.st_mode)) {
-    *reason = "not a regular file";
+  if (S_ISDIR(st.st_mode)) refusal = "is a folder";
+  else if (!S_ISREG(st.st_mode)) refusal = "not a regular file";
+  if (refusal) {
+    Fail(err, "read", path, refusal, ErrorCode::kBadData);
     close(fd);
     return nullptr;
   }

@@ -1,5 +1,6 @@
 // Expected failures travel as values. The core never shows anything; front
-// ends print `message` as it stands.
+// ends print `message` as it stands and decide what to do on `code`, never
+// on the message's words.
 #pragma once
 
 #include <string>
@@ -7,16 +8,36 @@
 
 namespace sz {
 
+// What kind of failure it was, as far as a caller needs to tell them apart.
+enum class ErrorCode {
+  kOther,       // nothing more specific applies
+  kNotFound,    // a file, folder or program that is not there
+  kPermission,  // not allowed: access denied, read-only, not executable
+  kNoSpace,     // the disk, a quota or a file-size limit is full
+  kBadData,     // content that is damaged, truncated or not understood
+  kTooLarge,    // more than the program is willing to hold
+  kChanged,     // a file that changed after it was opened
+};
+
 struct Error {
+  ErrorCode code = ErrorCode::kOther;
   // Complete and user-facing, in the one shape the project uses:
   // "Couldn't <verb> '<path>': <reason>".
   std::string message;
 };
 
-Error MakeError(std::string_view verb, std::string_view path, std::string_view reason);
+Error MakeError(std::string_view verb, std::string_view path, std::string_view reason,
+                ErrorCode code = ErrorCode::kOther);
 
 // Fills *err (when err is not null) and returns false, so a failing branch is
 // one line: `return Fail(err, "read", path, "file is truncated");`
-bool Fail(Error* err, std::string_view verb, std::string_view path, std::string_view reason);
+bool Fail(Error* err, std::string_view verb, std::string_view path, std::string_view reason,
+          ErrorCode code = ErrorCode::kOther);
+
+// The code for a C library or POSIX error number.
+ErrorCode ErrorCodeFromErrno(int errno_value);
+
+// Fail() with the error number's own text as the reason and its code.
+bool FailErrno(Error* err, std::string_view verb, std::string_view path, int errno_value);
 
 }  // namespace sz

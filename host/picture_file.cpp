@@ -31,18 +31,26 @@ class SourcePicture : public PictureFile {
   bool DecodeTopLeft(int max_width, int max_height, Colour background, Image* out,
                      Error* err) const override {
     std::string reason;
+    ErrorCode code = ErrorCode::kChanged;
     bool ok = src_->CheckUnchanged(&reason);
     try {
-      ok = ok && Decode(*src_, max_width, max_height, background, out, &reason);
+      if (ok) {
+        code = ErrorCode::kBadData;
+        ok = Decode(*src_, max_width, max_height, background, out, &reason);
+      }
     } catch (const std::bad_alloc&) {
       ok = false;
+      code = ErrorCode::kTooLarge;
       reason = "not enough memory for a " + std::to_string(width_) + " x " +
                std::to_string(height_) + " picture";
     }
-    ok = ok && src_->CheckUnchanged(&reason);
+    if (ok) {
+      code = ErrorCode::kChanged;
+      ok = src_->CheckUnchanged(&reason);
+    }
     if (!ok) {
       *out = Image{};
-      return Fail(err, kVerb, path(), reason);
+      return Fail(err, kVerb, path(), reason, code);
     }
     return true;
   }
@@ -96,12 +104,8 @@ class GifPicture final : public SourcePicture {
 }  // namespace
 
 std::shared_ptr<const PictureFile> PictureFile::Open(const std::string& path, Error* err) {
-  std::string reason;
-  std::unique_ptr<ByteSource> src = OpenFileByteSource(path, &reason);
-  if (!src) {
-    Fail(err, kVerb, path, reason);
-    return nullptr;
-  }
+  std::unique_ptr<ByteSource> src = OpenFileByteSource(path, err);
+  if (!src) return nullptr;
   return Open(std::move(src), path, err);
 }
 
@@ -133,7 +137,8 @@ std::shared_ptr<const PictureFile> PictureFile::Open(std::unique_ptr<ByteSource>
       reason = "not a BMP, JPEG or GIF picture";
     }
   }
-  if (!picture) Fail(err, kVerb, path, reason);
+  // Whatever stopped the picture here lies in its bytes: the file opened.
+  if (!picture) Fail(err, kVerb, path, reason, ErrorCode::kBadData);
   return picture;
 }
 

@@ -17,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "host/error.h"
+
 namespace sz {
 
 struct ProcessRequest {
@@ -36,6 +38,8 @@ struct ProcessResult {
   // then says why and nothing ran.
   bool started = false;
   std::string failure;
+  // What kind of failure: kNotFound when there is no such program.
+  ErrorCode failure_code = ErrorCode::kOther;
   // The child's exit status; 128 + signal number when a signal ended it;
   // -1 when it did not start or how it ended is unknown (`failure` says).
   int exit_code = -1;

@@ -157,6 +157,7 @@ ProcessResult RunProcess(const ProcessRequest& request) {
   std::string path = FindProgram(words[0], request.program_folder, request.working_folder);
   if (path.empty()) {
     result.failure = "no such program";
+    result.failure_code = ErrorCode::kNotFound;
     return result;
   }
   // A relative hit ("./x") must still name the same file after the child
@@ -220,6 +221,7 @@ ProcessResult RunProcess(const ProcessRequest& request) {
     result.failure = (failed[0] == 0 ? "working folder '" + request.working_folder + "': "
                                      : std::string()) +
                      std::strerror(failed[1]);
+    result.failure_code = ErrorCodeFromErrno(failed[1]);
     result.output.clear();
     return result;
   }

@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "export/runner.h"
-#include "tests/export/export_test_util.h"
+#include "tests/support/test_kit.h"
 
 namespace sz {
 namespace {

@@ -11,7 +11,7 @@
 #include "export/text_files.h"
 #include "host/bmp_write.h"
 #include "host/file_util.h"
-#include "tests/export/export_test_util.h"
+#include "tests/support/test_kit.h"
 
 #ifdef SZ_HAVE_TOOL_READERS
 #include "tools/bmconv/mbm.h"
@@ -45,24 +45,6 @@ std::string MakePhoto(const std::string& path) {
   Error err;
   EXPECT_TRUE(SaveBmp24(path, photo, &err)) << err.message;
   return path;
-}
-
-Image Crop(const Image& from, int x, int y, int width, int height) {
-  Image out = Image::Make(width, height);
-  for (int row = 0; row < height; ++row)
-    for (int col = 0; col < width; ++col) out.At(col, row) = from.At(x + col, y + row);
-  return out;
-}
-
-void ExpectSamePixels(const Image& got, const Image& want, const std::string& what) {
-  ASSERT_EQ(got.width, want.width) << what;
-  ASSERT_EQ(got.height, want.height) << what;
-  for (int y = 0; y < want.height; ++y)
-    for (int x = 0; x < want.width; ++x)
-      if (got.At(x, y) != want.At(x, y)) {
-        ADD_FAILURE() << what << ": first difference at " << x << "," << y;
-        return;
-      }
 }
 
 std::vector<MbmBitmap> DecodeMbm(const Bytes& file, const std::string& what) {
@@ -182,10 +164,10 @@ TEST_F(ExportEndToEnd, PackageInstallsWhatTheScreensShow) {
     std::vector<MbmBitmap> idle = DecodeMbm(records[1].blobs[0].data, "EidPic.mbm");
     ASSERT_EQ(idle.size(), 5u);
     for (const MbmBitmap& b : idle) EXPECT_EQ(b.mode, (MbmMode{24, true}));
-    ExpectSamePixels(idle[0].image, banner, "EidPic0");
+    EXPECT_TRUE(test::SameImage(idle[0].image, banner)) << "EidPic0";
     for (int p = 1; p <= kPaletteCount; ++p)
-      ExpectSamePixels(idle[p].image, Crop(theme_->screen(p).drawn(), 0, 0, 176, 68),
-                       "EidPic" + std::to_string(p));
+      EXPECT_TRUE(test::SameImage(idle[p].image, test::Crop(theme_->screen(p).drawn(), 0, 0, 176, 68)))
+          << "EidPic" << p;
 
     // Each wallpaper: the band in 24-bit colour, then the banner at the
     // converter's default depth.
@@ -194,9 +176,9 @@ TEST_F(ExportEndToEnd, PackageInstallsWhatTheScreensShow) {
       std::vector<MbmBitmap> wall = DecodeMbm(records[2 + k].blobs[0].data, name);
       ASSERT_EQ(wall.size(), 2u) << name;
       EXPECT_EQ(wall[0].mode, (MbmMode{24, true})) << name;
-      ExpectSamePixels(wall[0].image,
-                       Crop(theme_->screen(k).drawn(), c.first_column, 68, c.wallpaper_width, 132),
-                       name);
+      EXPECT_TRUE(test::SameImage(
+          wall[0].image, test::Crop(theme_->screen(k).drawn(), c.first_column, 68, c.wallpaper_width, 132)))
+          << name;
       EXPECT_EQ(wall[1].mode, kMbmDefaultMode) << name;
       EXPECT_EQ(wall[1].width, 176);
       EXPECT_EQ(wall[1].height, 12);

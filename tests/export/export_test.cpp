@@ -14,7 +14,7 @@
 #include "export/text_files.h"
 #include "host/bmp_read.h"
 #include "host/file_util.h"
-#include "tests/export/export_test_util.h"
+#include "tests/support/test_kit.h"
 
 namespace sz {
 namespace {
@@ -47,6 +47,7 @@ class FakeTools : public CommandRunner {
     ProcessResult r;
     if (words.empty() || missing.count(words[0])) {
       r.failure = "no such program";
+      r.failure_code = ErrorCode::kNotFound;
       return r;
     }
     if (words[0] == "mybat.bat") return RunCommandLine(command_line, folder, "/nonexistent/", true);
@@ -121,24 +122,6 @@ Image DecodeBmpBytes(const Bytes& bytes) {
   return image;
 }
 
-Image Crop(const Image& from, int x, int y, int width, int height) {
-  Image out = Image::Make(width, height);
-  for (int row = 0; row < height; ++row)
-    for (int col = 0; col < width; ++col) out.At(col, row) = from.At(x + col, y + row);
-  return out;
-}
-
-// Where two same-sized images first differ, for a readable failure.
-std::string FirstDifference(const Image& a, const Image& b) {
-  if (a.width != b.width || a.height != b.height)
-    return "sizes " + std::to_string(a.width) + "x" + std::to_string(a.height) + " and " +
-           std::to_string(b.width) + "x" + std::to_string(b.height);
-  for (int y = 0; y < a.height; ++y)
-    for (int x = 0; x < a.width; ++x)
-      if (a.At(x, y) != b.At(x, y)) return "first difference at " + std::to_string(x) + "," + std::to_string(y);
-  return "none";
-}
-
 class ExportTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -201,23 +184,23 @@ TEST_F(ExportTest, RunsTheStepsInOrderAndLeavesOnlyThePackage) {
   Image banner;
   Error err;
   ASSERT_TRUE(theme_->banner().stored().DecodeTopLeft(176, 12, &banner, &err));
-  EXPECT_TRUE(SamePixels(DecodeBmpBytes(tools_.bitmaps_seen["EidPic0.bmp"]), banner));
+  EXPECT_TRUE(test::SameImage(DecodeBmpBytes(tools_.bitmaps_seen["EidPic0.bmp"]), banner));
   for (int p = 1; p <= kPaletteCount; ++p) {
     const Image& screen = theme_->screen(p).drawn();
-    EXPECT_TRUE(SamePixels(screen, screens_before[p - 1])) << "palette " << p << " changed";
+    EXPECT_TRUE(test::SameImage(screen, screens_before[p - 1])) << "palette " << p << " changed";
     Image top = DecodeBmpBytes(tools_.bitmaps_seen["EidPic" + std::to_string(p) + ".bmp"]);
-    Image expected_top = Crop(screen, 0, 0, 176, 68);
-    EXPECT_TRUE(SamePixels(top, expected_top)) << p << ": " << FirstDifference(top, expected_top);
+    Image expected_top = test::Crop(screen, 0, 0, 176, 68);
+    EXPECT_TRUE(test::SameImage(top, expected_top)) << p;
     Image wall = DecodeBmpBytes(tools_.bitmaps_seen["wallpaper" + std::to_string(p) + ".bmp"]);
-    Image expected_wall = Crop(screen, 1, 68, 174, 132);
-    EXPECT_TRUE(SamePixels(wall, expected_wall)) << p << ": " << FirstDifference(wall, expected_wall);
+    Image expected_wall = test::Crop(screen, 1, 68, 174, 132);
+    EXPECT_TRUE(test::SameImage(wall, expected_wall)) << p;
   }
   // The canvas keeps its last size and the fourth wallpaper.
   EXPECT_EQ(theme_->work_canvas().outer_width(), 176);
   EXPECT_EQ(theme_->work_canvas().outer_height(), 134);
   Image last;
   ASSERT_TRUE(theme_->work_canvas().stored().DecodeTopLeft(176, 132, &last, &err));
-  EXPECT_TRUE(SamePixels(last, Crop(theme_->screen(4).drawn(), 1, 68, 174, 132)));
+  EXPECT_TRUE(test::SameImage(last, test::Crop(theme_->screen(4).drawn(), 1, 68, 174, 132)));
 
   // A second export gives the same result.
   ExportResult again = Export();
@@ -238,9 +221,9 @@ TEST_F(ExportTest, WallpaperWidthFollowsTheLinesOption) {
     ASSERT_TRUE(result.ok) << result.message;
     for (int p = 1; p <= kPaletteCount; ++p) {
       Image wall = DecodeBmpBytes(tools_.bitmaps_seen["wallpaper" + std::to_string(p) + ".bmp"]);
-      Image expected = Crop(theme_->screen(p).drawn(), c.first_column, 68, c.width, 132);
-      EXPECT_TRUE(SamePixels(wall, expected))
-          << "lines '" << c.lines << "', palette " << p << ": " << FirstDifference(wall, expected);
+      Image expected = test::Crop(theme_->screen(p).drawn(), c.first_column, 68, c.width, 132);
+      EXPECT_TRUE(test::SameImage(wall, expected))
+          << "lines '" << c.lines << "', palette " << p;
     }
     EXPECT_EQ(theme_->work_canvas().outer_width(), c.width + 2) << c.lines;
   }
@@ -259,9 +242,9 @@ TEST_F(ExportTest, FailuresReportTheStepAndKeepTheEarlierPackage) {
   };
   const Case cases[] = {
       {"makesis missing", [](FakeTools& t, FailingDisk&, TextOptions&) { t.missing = {"makesis.exe"}; },
-       false, ExportStep::kBuildPackage, "Couldn't run 'makesis.exe': no such program", 7},
+       false, ExportStep::kBuildPackage, "Couldn't run 'makesis.exe': no such program beside the program", 7},
       {"bmconv missing", [](FakeTools& t, FailingDisk&, TextOptions&) { t.missing = {"bmconv.exe"}; },
-       false, ExportStep::kConvertIdlePictures, "Couldn't run 'bmconv.exe': no such program", 2},
+       false, ExportStep::kConvertIdlePictures, "Couldn't run 'bmconv.exe': no such program beside the program", 2},
       {"bmconv fails", [](FakeTools& t, FailingDisk&, TextOptions&) { t.bmconv_exit = 4; },
        false, ExportStep::kConvertIdlePictures,
        "EidPic.mbm': bmconv.exe ended with exit code 4", 2},

@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "export/runner.h"
-#include "tests/export/export_test_util.h"
+#include "tests/support/test_kit.h"
 
 namespace sz {
 namespace {
@@ -93,6 +93,7 @@ TEST(RunProcess, MissingProgramOrFolderReturnsAtOnce) {
   ProcessResult missing = Spawn("no-such-tool-xyz.exe a b", work.path());
   EXPECT_FALSE(missing.started);
   EXPECT_EQ(missing.failure, "no such program");
+  EXPECT_EQ(missing.failure_code, ErrorCode::kNotFound);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 
   ProcessResult no_folder = Spawn(Helper() + " cwd", work / "missing/");

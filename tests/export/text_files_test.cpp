@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "tests/export/export_test_util.h"
+#include "tests/support/test_kit.h"
 
 namespace sz {
 namespace {

@@ -113,12 +113,12 @@ std::string Check(const Image& got, const Fixture& f) {
 // 203 x 611 multi-scan files are shortened to the rows above the corner,
 // where block smoothing (coarse coefficients) reaches furthest down.
 TEST(PictureFile, EveryFormatDecodesToItsReferenceAndCorners) {
-  test::TempDir dir;
+  test::TempFolder dir;
   for (auto [w, h] : {std::pair{37, 23}, {301, 263}, {203, 611}}) {
     for (const Fixture& f : Fixtures(w, h)) {
       SCOPED_TRACE(f.name + " " + std::to_string(w) + " x " + std::to_string(h));
-      const std::string path = dir.File("picture.bmp");  // the kind comes from the content
-      test::WriteFile(path, f.file);
+      const std::string path = dir / "picture.bmp";  // the kind comes from the content
+      test::WriteBytes(path, f.file);
       Error err;
       auto pic = PictureFile::Open(path, &err);
       ASSERT_TRUE(pic) << err.message;
@@ -220,11 +220,11 @@ TEST(PictureFile, BadFilesGiveTheNameAndTheReason) {
       {"GIF 65535 x 65535", Patched(gif, 6, {0xFF, 0xFF, 0xFF, 0xFF}),
        "picture is too large (65535 x 65535 pixels)"},
   };
-  test::TempDir dir;
+  test::TempFolder dir;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string path = dir.File("bad.jpg");
-    test::WriteFile(path, c.file);
+    const std::string path = dir / "bad.jpg";
+    test::WriteBytes(path, c.file);
     Error err;
     Image img;
     auto pic = PictureFile::Open(path, &err);
@@ -234,8 +234,8 @@ TEST(PictureFile, BadFilesGiveTheNameAndTheReason) {
     EXPECT_EQ(err.message, "Couldn't read '" + path + "': " + c.reason);
   }
   Error err;
-  EXPECT_FALSE(PictureFile::Open(dir.File("missing.gif"), &err));
-  EXPECT_EQ(err.message, "Couldn't read '" + dir.File("missing.gif") + "': no such file");
+  EXPECT_FALSE(PictureFile::Open(dir / "missing.gif", &err));
+  EXPECT_EQ(err.message, "Couldn't read '" + (dir / "missing.gif") + "': no such file");
   EXPECT_FALSE(PictureFile::Open(dir.path(), &err));
   EXPECT_EQ(err.message, "Couldn't read '" + dir.path() + "': is a folder");
 }
@@ -266,35 +266,35 @@ TEST(PictureFile, EveryTruncationFailsCleanly) {
 // A file changed after Open is reported, not decoded; a file replaced by a
 // new one (rename) leaves the opened one intact and decodable.
 TEST(PictureFile, ChangedFileIsReported) {
-  test::TempDir dir;
+  test::TempFolder dir;
   const Image ref = test::IndexedPicture(20, 10, test::DistinctColours(256));
   const Bytes bmp = test::EncodeBmpVariant(ref, {"", 24, kBmpRgb, 40, false, {}});
-  const std::string path = dir.File("p.bmp");
+  const std::string path = dir / "p.bmp";
   Error err;
   Image img;
 
-  test::WriteFile(path, bmp);
+  test::WriteBytes(path, bmp);
   auto grown = PictureFile::Open(path, &err);
   ASSERT_TRUE(grown) << err.message;
-  test::WriteFile(path, Patched(bmp, 0, {'B', 'M', 0}) /* same bytes */);
+  test::WriteBytes(path, Patched(bmp, 0, {'B', 'M', 0}) /* same bytes */);
   std::filesystem::resize_file(path, bmp.size() + 1);
   EXPECT_FALSE(grown->DecodeTopLeft(5, 5, kBackground, &img, &err));
   EXPECT_EQ(err.message, "Couldn't read '" + path + "': the file has changed since it was opened");
 
-  test::WriteFile(path, bmp);
+  test::WriteBytes(path, bmp);
   auto touched = PictureFile::Open(path, &err);
   ASSERT_TRUE(touched) << err.message;
-  test::WriteFile(path, Patched(bmp, 60, {1, 2, 3}));  // same size, new content and time
+  test::WriteBytes(path, Patched(bmp, 60, {1, 2, 3}));  // same size, new content and time
   const auto t = std::filesystem::last_write_time(path);
   std::filesystem::last_write_time(path, t + std::chrono::seconds(5));
   EXPECT_FALSE(touched->DecodeAll(kBackground, &img, &err));
   EXPECT_EQ(err.message, "Couldn't read '" + path + "': the file has changed since it was opened");
 
-  test::WriteFile(path, bmp);
+  test::WriteBytes(path, bmp);
   auto replaced = PictureFile::Open(path, &err);
   ASSERT_TRUE(replaced) << err.message;
-  test::WriteFile(dir.File("other"), Cut(bmp, 10));
-  std::filesystem::rename(dir.File("other"), path);
+  test::WriteBytes(dir / "other", Cut(bmp, 10));
+  std::filesystem::rename(dir / "other", path);
   ASSERT_TRUE(replaced->DecodeAll(kBackground, &img, &err)) << err.message;
   EXPECT_EQ(test::FirstDifference(img, ref), "");
 }

@@ -190,49 +190,12 @@ Bytes EncodeBmpVariant(const Image& img, const BmpVariant& v) {
   return out;
 }
 
-std::string FirstDifference(const Image& a, const Image& b) {
-  char buf[160];
-  if (a.width != b.width || a.height != b.height) {
-    std::snprintf(buf, sizeof buf, "size %d x %d vs %d x %d", a.width, a.height, b.width, b.height);
-    return buf;
-  }
-  for (int y = 0; y < a.height; ++y)
-    for (int x = 0; x < a.width; ++x)
-      if (a.At(x, y) != b.At(x, y)) {
-        std::snprintf(buf, sizeof buf, "pixel (%d, %d): %06X vs %06X", x, y,
-                      static_cast<unsigned>(a.At(x, y)), static_cast<unsigned>(b.At(x, y)));
-        return buf;
-      }
-  return "";
-}
-
 Image Corner(const Image& img, int w, int h) {
   w = std::min(w, img.width), h = std::min(h, img.height);
   Image out = Image::Make(w, h);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) out.At(x, y) = img.At(x, y);
   return out;
-}
-
-TempDir::TempDir() {
-  std::random_device rd;
-  for (;;) {
-    const auto p = std::filesystem::temp_directory_path() / ("sz-pictures-" + std::to_string(rd()));
-    if (std::filesystem::create_directory(p)) {
-      path_ = p.string();
-      return;
-    }
-  }
-}
-
-TempDir::~TempDir() {
-  std::error_code ec;
-  std::filesystem::remove_all(path_, ec);
-}
-
-void WriteFile(const std::string& path, const Bytes& data) {
-  std::ofstream f(path, std::ios::binary | std::ios::trunc);
-  f.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
 }
 
 }  // namespace sz::test

@@ -1,5 +1,5 @@
 // Helpers shared by the picture-file tests: small reference pictures, test
-// encoders for every BMP variant, and scratch folders.
+// encoders for every BMP variant.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +9,7 @@
 #include "host/byte_source.h"
 #include "host/file_util.h"
 #include "host/image.h"
+#include "tests/support/test_kit.h"
 
 namespace sz::test {
 
@@ -38,25 +39,9 @@ std::vector<Colour> ColoursFor(const BmpVariant& v, int n);
 // Encodes `img` (whose colours must be storable, see ColoursFor) as `v`.
 Bytes EncodeBmpVariant(const Image& img, const BmpVariant& v);
 
-// First differing pixel as text, or "" when both pictures are equal.
-std::string FirstDifference(const Image& a, const Image& b);
-
 // The top-left w x h of `img`.
 Image Corner(const Image& img, int w, int h);
 
-// A fresh empty folder, removed with its content when the object dies.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  const std::string& path() const { return path_; }
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
-
-void WriteFile(const std::string& path, const Bytes& data);
 
 // Serves `data` (kept alive by the caller) and counts the bytes read.
 class CountingSource final : public ByteSource {

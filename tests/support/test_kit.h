@@ -1,0 +1,64 @@
+// What every test program shares: scratch folders, file helpers, one picture
+// comparison and one way to run a built program.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host/file_util.h"
+#include "host/image.h"
+
+namespace sz::test {
+
+// A fresh folder of its own under the system's temporary folder, named after
+// the running test plus a unique part, so two test runs at once never share
+// one. Removed with everything in it (read-only parts included) when the
+// object goes. `path()` ends in a separator, like a work folder.
+class TempFolder {
+ public:
+  TempFolder();
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  const std::string& path() const { return path_; }
+  std::string operator/(const std::string& name) const { return path_ + name; }
+
+ private:
+  std::string path_;
+};
+
+bool Exists(const std::string& path);  // anything there, a dangling link too
+std::string ReadText(const std::string& path);  // "" when unreadable
+void WriteText(const std::string& path, const std::string& text);
+Bytes ReadBytes(const std::string& path);  // empty when unreadable
+void WriteBytes(const std::string& path, const Bytes& data);
+// Copies `from` to `to` keeping its permission bits (an executable stays one).
+void CopyProgram(const std::string& from, const std::string& to);
+
+// The w x h rectangle of `from` at (x, y), which must lie inside it.
+Image Crop(const Image& from, int x, int y, int w, int h);
+
+// Where two pictures first differ ("size 3 x 2 vs 3 x 3", "pixel (4, 7):
+// 00FF00 vs 0000FF"), or "" when they are equal.
+std::string FirstDifference(const Image& got, const Image& want);
+// For EXPECT_TRUE(SameImage(got, want)): the first difference on failure.
+::testing::AssertionResult SameImage(const Image& got, const Image& want);
+
+// A program of the build's run folder ("bmconv", "skinwright-cli", ...).
+std::string BuiltProgram(const std::string& name);
+
+struct ToolRun {
+  int exit_code = -1;  // -1: it did not start or did not end normally
+  std::string out;     // standard output
+  std::string err;     // standard error
+};
+
+// Runs `program` with `args`, each passed as one argument exactly as given
+// (no shell), in `folder` (empty: the current one), with empty standard
+// input, and waits for it.
+ToolRun RunTool(const std::string& program, const std::vector<std::string>& args,
+                const std::string& folder = "");
+
+}  // namespace sz::test
