@@ -529,7 +529,7 @@ void Form1::SetBusy(bool busy) {
   ::SetCursor(::LoadCursorW(nullptr, busy ? IDC_WAIT : IDC_ARROW));
   // Whatever waits to be painted is painted before the work blocks the
   // window.
-  if (busy) ::UpdateWindow(hwnd_);
+  if (busy) ::RedrawWindow(hwnd_, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
 }
 
 int Form1::SelectedTab() const {

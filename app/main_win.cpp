@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "host/process.h"
 #include "host/win32_win.h"
 
 namespace {
@@ -28,23 +29,13 @@ void BecomeDpiAware() {
     set_aware();
 }
 
-// The folder of this program, without a trailing separator unless it is a
-// drive's root ("C:\").
+// The folder of this program, without its trailing separator unless it is a
+// drive's root ("C:\"): start-up adds one.
 std::string ProgramFolder() {
-  std::wstring path(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD n = ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (n == 0) return ".";
-    if (n < path.size()) {
-      path.resize(n);
-      break;
-    }
-    path.resize(path.size() * 2);
-  }
-  std::size_t slash = path.find_last_of(L"\\/");
-  if (slash == std::wstring::npos) return ".";
-  if (slash == 0 || path[slash - 1] == L':') ++slash;
-  return sz::Utf8FromUtf16(path.substr(0, slash));
+  std::string folder = sz::ThisProgramFolder();
+  if (folder.empty()) return ".";
+  if (folder.size() > 1 && folder[folder.size() - 2] != ':') folder.pop_back();
+  return folder;
 }
 
 }  // namespace
