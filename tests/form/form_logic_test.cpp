@@ -1,0 +1,457 @@
+// Form1's logic without a toolkit: the layout both windows build, the font
+// fitting, and every event routine driven through a fake view. The core's own
+// results are checked in editor_tests and export_tests; here the expected
+// pixels come from the same core calls made on a twin theme.
+#include "app/form_logic.h"
+
+#include <filesystem>
+#include <map>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "editor/commands.h"
+#include "host/bmp_write.h"
+#include "tests/support/test_kit.h"
+
+namespace sz {
+namespace {
+
+namespace fs = std::filesystem;
+using test::SameImage;
+using test::TempFolder;
+
+const std::string kAssets = std::string(SZ_ASSET_DIR) + "/";
+
+std::unique_ptr<Theme> LoadTheme(const std::string& work_folder) {
+  Error err;
+  auto theme = Theme::Load(kAssets, &err);
+  EXPECT_TRUE(theme) << err.message;
+  if (theme) theme->work_folder = work_folder;
+  return theme;
+}
+
+// A view that records what the logic asks of it and answers as told.
+class FakeView : public FormView {
+ public:
+  std::string AskFileToOpen(const OpenDialogSpec& spec) override {
+    specs.push_back(spec);
+    events.push_back("open");
+    return answer;
+  }
+  void ShowMessage(const Message& message) override {
+    messages.push_back(message);
+    events.push_back("message");
+  }
+  void SetBusy(bool busy) override { events.push_back(busy ? "busy" : "idle"); }
+  int SelectedTab() const override { return tab; }
+  std::string LinesText() const override { return lines; }
+  std::string WallpaperText() const override { return wallpaper; }
+
+  int tab = 1;
+  std::string lines = "Y", wallpaper = "1";
+  std::string answer;  // what the Open dialog hands back
+  std::vector<OpenDialogSpec> specs;
+  std::vector<Message> messages;
+  std::vector<std::string> events;
+};
+
+class FormLogicTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    Error err;
+    ASSERT_TRUE(SaveBmp24(picture_, Stripes(), &err)) << err.message;
+    FormLogic::Seams seams;
+    seams.save_sis = [this](Theme& theme, const Options& options, const ExportSetup& setup) {
+      seen_options_ = &options;
+      events_at_export_ = view_.events;
+      return save_sis_ ? save_sis_(theme, options, setup) : ExportResult{};
+    };
+    logic_ = std::make_unique<FormLogic>(LoadTheme(folder_.path()), view_, seams);
+    twin_ = LoadTheme(folder_.path());
+    ASSERT_TRUE(twin_);
+  }
+
+  // A picture no sample looks like: diagonal stripes, 180 x 230 so it is cut.
+  static Image Stripes() {
+    Image image = Image::Make(180, 230);
+    for (int y = 0; y < image.height; ++y)
+      for (int x = 0; x < image.width; ++x)
+        image.At(x, y) = ((x + y) / 8) % 2 ? Rgb(240, 120, 0) : Rgb(0, 90, 200);
+    return image;
+  }
+  // Every screen of the logic's theme equals the twin's.
+  void ExpectScreensAsTwin() {
+    for (int p = 1; p <= kPaletteCount; ++p)
+      EXPECT_TRUE(SameImage(logic_->theme().screen(p).drawn(), twin_->screen(p).drawn())) << p;
+  }
+
+  TempFolder folder_;
+  const std::string picture_ = folder_ / "stripes.bmp";
+  FakeView view_;
+  std::unique_ptr<FormLogic> logic_;
+  std::unique_ptr<Theme> twin_;  // the same theme, changed by direct core calls
+  std::function<ExportResult(Theme&, const Options&, const ExportSetup&)> save_sis_;
+  const Options* seen_options_ = nullptr;
+  std::vector<std::string> events_at_export_;
+};
+
+TEST(Form1LayoutTest, ControlsInStackingOrderWithTheirPlacesAndTexts) {
+  auto theme = LoadTheme("/w/");
+  ASSERT_TRUE(theme);
+  const std::vector<Control> controls = Form1Controls(*theme, kAssets);
+
+  // Bottom of the stacking order first; "pWindow" surfaces by what they show.
+  std::vector<Surface*> surfaces = {&theme->work_canvas(), &theme->banner(), &theme->lines_overlay()};
+  for (int p = 4; p >= 1; --p) surfaces.push_back(&theme->soft_key_bar(p));
+  for (int p = 4; p >= 1; --p) surfaces.push_back(&theme->screen(p));
+  const std::vector<std::string> names = {
+      "Label1", "Label3", "pWindow", "pWindow", "pWindow", "pWindow", "pWindow", "pWindow",
+      "pWindow", "Frame1", "Label2", "Picture1", "Command1", "Command2", "TabStrip1", "pWindow",
+      "pWindow", "pWindow", "pWindow", "wallpaper", "test", "Lines"};
+  ASSERT_EQ(controls.size(), names.size());
+  std::size_t next_surface = 0;
+  std::map<std::string, const Control*> by_name;
+  for (std::size_t i = 0; i < controls.size(); ++i) {
+    EXPECT_EQ(controls[i].name, names[i]) << i;
+    if (controls[i].kind == ControlKind::kSurface) {
+      ASSERT_LT(next_surface, surfaces.size());
+      EXPECT_EQ(controls[i].surface, surfaces[next_surface++]) << i;
+      // Each at the same top-left corner, inside the tab strip.
+      EXPECT_EQ(Pixels(controls[i].place).left, 16);
+      EXPECT_EQ(Pixels(controls[i].place).top, 40);
+    }
+    by_name[controls[i].name] = &controls[i];
+  }
+  EXPECT_EQ(next_surface, surfaces.size());
+
+  // Places in pixels at 96 dpi (twips / 15) and at 144 dpi (half as much
+  // again), relative to the client area or to Frame1.
+  struct Case {
+    const char* name;
+    ControlKind kind;
+    PixelRect at96, at144;
+    std::string text;
+    std::vector<std::string> items;
+    Command command;
+  };
+  const Case cases[] = {
+      {"TabStrip1", ControlKind::kTabStrip, {8, 8, 193, 265}, {12, 12, 289, 397}, "",
+       {"Blue Sky", "Beach", "City", "Magenta"}, Command::kTabStrip1Click},
+      {"Command1", ControlKind::kButton, {208, 8, 113, 33}, {312, 12, 169, 49},
+       "Import Bitmap for current palette", {}, Command::kCommand1Click},
+      {"Command2", ControlKind::kButton, {208, 40, 113, 33}, {312, 60, 169, 49}, "Save SIS", {},
+       Command::kCommand2Click},
+      {"Frame1", ControlKind::kFrame, {216, 80, 97, 137}, {324, 120, 145, 205}, "Created by:", {},
+       Command::kNone},
+      {"Picture1", ControlKind::kPicture, {8, 48, 81, 81}, {12, 72, 121, 121}, "", {}, Command::kNone},
+      {"Label2", ControlKind::kLabel, {8, 16, 81, 41}, {12, 24, 121, 61}, Credits(), {}, Command::kNone},
+      {"Label1", ControlKind::kLabel, {200, 226, 81, 17}, {300, 339, 121, 25}, "Install wallpaper:",
+       {}, Command::kNone},
+      {"wallpaper", ControlKind::kCombo, {288, 224, 33, 21}, {432, 336, 49, 31}, "1",
+       {"1", "2", "3", "4"}, Command::kNone},
+      {"Label3", ControlKind::kLabel, {200, 250, 81, 17}, {300, 375, 121, 25}, "Lines around:", {},
+       Command::kNone},
+      {"Lines", ControlKind::kCombo, {288, 248, 33, 21}, {432, 372, 49, 31}, "Y", {"Y", "N"},
+       Command::kNone},
+      {"test", ControlKind::kButton, {216, 280, 105, 25}, {324, 420, 157, 37}, "test", {},
+       Command::kTestClick},
+  };
+  auto same = [](PixelRect a, PixelRect b) {
+    return a.left == b.left && a.top == b.top && a.width == b.width && a.height == b.height;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Control& control = *by_name.at(c.name);
+    EXPECT_EQ(control.kind, c.kind);
+    EXPECT_TRUE(same(Pixels(control.place), c.at96));
+    EXPECT_TRUE(same(Pixels(control.place, 144), c.at144));
+    EXPECT_EQ(control.text, c.text);
+    EXPECT_EQ(control.items, c.items);
+    EXPECT_EQ(control.command, c.command);
+    EXPECT_EQ(control.in_frame, c.name == std::string("Label2") || c.name == std::string("Picture1"));
+  }
+  EXPECT_EQ(by_name.at("Label1")->align, TextAlign::kRightMiddle);
+  EXPECT_EQ(by_name.at("Label3")->align, TextAlign::kRightMiddle);
+  EXPECT_EQ(by_name.at("Label2")->align, TextAlign::kLeftTop);
+  EXPECT_TRUE(by_name.at("Label2")->wrap);
+  EXPECT_TRUE(by_name.at("Command1")->wrap);
+  EXPECT_NE(Credits().find('\n'), std::string::npos);
+  EXPECT_EQ(by_name.at("Picture1")->picture.width, AssetPicture(kAssets + kCreditsFile).width);
+  EXPECT_FALSE(by_name.at("Picture1")->picture.empty());
+
+  // The client area, and the test button just below it: there, never seen.
+  EXPECT_EQ(TwipsToPixels(kClientWidth), 325);
+  EXPECT_EQ(TwipsToPixels(kClientHeight), 279);
+  EXPECT_GE(Pixels(kTest).top, TwipsToPixels(kClientHeight));
+  EXPECT_STREQ(kForm1Caption, "Skinwright Zorb v3.14");
+
+  // The Tab key goes round in reading order, the hidden button last; only
+  // controls that take the focus are in it.
+  const std::vector<std::string> focus(kFocusOrder.begin(), kFocusOrder.end());
+  EXPECT_EQ(focus, (std::vector<std::string>{"TabStrip1", "Command1", "Command2", "wallpaper",
+                                             "Lines", "test"}));
+  for (const Control& control : controls) {
+    const bool in_order = std::find(focus.begin(), focus.end(), control.name) != focus.end();
+    EXPECT_EQ(control.takes_focus, in_order) << control.name;
+  }
+}
+
+// A face whose every character is `scale` * points pixels wide at 100 % and
+// whose line is twice that high, wrapping at spaces: which size fits is
+// known by hand.
+class BlockMeasure : public TextMeasure {
+ public:
+  explicit BlockMeasure(double scale) : scale_(scale) {}
+  PixelSize Needed(const FontFit& font, const std::string& text, int wrap_width) override {
+    const double ch = font.points * font.stretch / 100.0 * scale_;
+    int widest = 0, lines = 1, line = 0;
+    std::size_t word_start = 0;
+    auto add_word = [&](std::size_t len) {
+      const int w = int(len * ch);
+      if (line > 0 && wrap_width > 0 && line + int(ch) + w > wrap_width) {
+        ++lines;
+        line = w;
+      } else {
+        line += (line > 0 ? int(ch) : 0) + w;
+      }
+      widest = std::max(widest, line);
+    };
+    for (std::size_t i = 0; i <= text.size(); ++i) {
+      if (i == text.size() || text[i] == ' ' || text[i] == '\n') {
+        add_word(i - word_start);
+        if (i < text.size() && text[i] == '\n') {
+          ++lines;
+          line = 0;
+        }
+        word_start = i + 1;
+      }
+    }
+    return {widest, int(lines * 2 * font.points * scale_)};
+  }
+  int Advance(const FontFit& font, const std::string& text) override {
+    return int(text.size() * font.points * font.stretch / 100.0 * scale_);
+  }
+
+ private:
+  double scale_;
+};
+
+TEST(FitFontTest, LargestFittingSizeCondensedBeforeSmaller) {
+  struct Case {
+    const char* name;
+    double scale;  // pixels per point and character
+    int dpi;
+    double start;
+    FontFit want;
+  };
+  const Case cases[] = {
+      // "Install wallpaper:" is the tightest box: 81 pixels.
+      {"fits as it is", 0.5, 96, 9, {9, 100}},
+      {"no size given: 9 points", 0.5, 96, 0, {9, 100}},
+      // 9 points overflow at full width; 8 would fit, but the semi-condensed
+      // cut of 9 points comes first.
+      {"condensed before smaller", 0.55, 96, 9, {9, 87}},
+      {"boxes grow with the dpi", 1.0, 192, 9, {9, 100}},
+      {"nothing fits: the legible floor", 10, 96, 9, {6.5, 75}},
+  };
+  for (const Case& c : cases) {
+    BlockMeasure measure(c.scale);
+    const FontFit fit = FitFont(c.start, c.dpi, measure);
+    EXPECT_EQ(fit.points, c.want.points) << c.name;
+    EXPECT_EQ(fit.stretch, c.want.stretch) << c.name;
+  }
+}
+
+TEST_F(FormLogicTest, TabClickBringsSelectedScreenToFront) {
+  std::vector<std::pair<int, Surface::Event>> seen;
+  for (int p = 1; p <= kPaletteCount; ++p)
+    logic_->theme().screen(p).listener = [&seen, p](Surface&, Surface::Event e) { seen.push_back({p, e}); };
+  for (int p : {2, 4, 1}) {
+    view_.tab = p;
+    logic_->Run(Command::kTabStrip1Click);
+  }
+  const std::vector<std::pair<int, Surface::Event>> want = {
+      {2, Surface::Event::kBringToFront}, {4, Surface::Event::kBringToFront}, {1, Surface::Event::kBringToFront}};
+  EXPECT_EQ(seen, want);
+  ExpectScreensAsTwin();  // nothing redrawn
+}
+
+TEST_F(FormLogicTest, OpenDialogImportsIntoSelectedPaletteWithOptionsAsTyped) {
+  view_.tab = 3;
+  view_.lines = "y";  // not exactly "Y": lines off
+  view_.answer = picture_;
+  logic_->Run(Command::kCommand1Click);
+  ASSERT_EQ(view_.specs.size(), 1u);
+  EXPECT_STREQ(view_.specs[0].title, "BMP, JPG, GIF");
+  EXPECT_STREQ(view_.specs[0].filter_description, "Images");
+  EXPECT_STREQ(view_.specs[0].filter_patterns, "*.bmp;*.jpg;*.gif");
+  EXPECT_EQ(view_.specs[0].start_folder, "");
+  EXPECT_TRUE(view_.messages.empty());
+  TextOptions off;
+  off.lines_text = "y";
+  Error err;
+  ASSERT_TRUE(ImportPicture(*twin_, 3, picture_, off, &err)) << err.message;
+  ExpectScreensAsTwin();
+
+  // Cancelled (the view hands back no file): nothing changes, and the next
+  // opening starts in the folder last chosen from.
+  view_.answer.clear();
+  logic_->Command1Click();
+  ASSERT_EQ(view_.specs.size(), 2u);
+  EXPECT_EQ(fs::path(view_.specs[1].start_folder), fs::path(picture_).parent_path());
+  ExpectScreensAsTwin();
+  EXPECT_TRUE(view_.messages.empty());
+}
+
+TEST_F(FormLogicTest, UnreadablePictureIsToldAndLeavesScreens) {
+  const std::string broken = folder_ / "broken.bmp";
+  test::WriteText(broken, "this is not a picture");
+  view_.answer = broken;
+  logic_->Command1Click();
+  ASSERT_EQ(view_.messages.size(), 1u);
+  EXPECT_TRUE(view_.messages[0].failure);
+  EXPECT_EQ(view_.messages[0].text.rfind("Couldn't ", 0), 0u) << view_.messages[0].text;
+  EXPECT_NE(view_.messages[0].text.find(broken), std::string::npos) << view_.messages[0].text;
+  EXPECT_EQ(view_.messages[0].details, "");
+  ExpectScreensAsTwin();
+}
+
+TEST_F(FormLogicTest, DropTakesOneLocalFileOnTheScreenArea) {
+  struct Case {
+    const char* name;
+    int x, y, dpi;
+    std::vector<std::string> items;
+    bool taken;
+  };
+  const std::string other = folder_ / "other.bmp";
+  const Case cases[] = {
+      {"on the screen", 100, 150, 96, {picture_}, true},
+      {"screen's top-left pixel", 16, 40, 96, {picture_}, true},
+      {"screen's bottom-right pixel", 16 + 177, 40 + 221, 96, {picture_}, true},
+      {"just right of the screen", 16 + 178, 100, 96, {picture_}, false},
+      {"above the screen", 100, 39, 96, {picture_}, false},
+      {"on the buttons", 260, 120, 96, {picture_}, false},
+      {"two files", 100, 150, 96, {picture_, other}, false},
+      {"no file", 100, 150, 96, {}, false},
+      {"not a local file", 100, 150, 96, {""}, false},
+      {"scaled: inside at 144 dpi", 16 * 3 / 2 + 260, 60 + 300, 144, {picture_}, true},
+      {"scaled: outside at 144 dpi", 23, 100, 144, {picture_}, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FormLogic::DroppedFile(c.x, c.y, c.dpi, c.items), c.taken ? picture_ : "") << c.name;
+  }
+  view_.tab = 4;
+  logic_->Drop(260, 120, 96, {picture_});
+  ExpectScreensAsTwin();
+  logic_->Drop(100, 150, 96, {picture_});
+  Error err;
+  ASSERT_TRUE(ImportPicture(*twin_, 4, picture_, TextOptions(), &err));
+  ExpectScreensAsTwin();
+  EXPECT_TRUE(view_.messages.empty());
+}
+
+TEST_F(FormLogicTest, StampDrawsOnSelectedPaletteSavesBeachOrSaysWhy) {
+  view_.tab = 3;
+  logic_->Run(Command::kTestClick);
+  Error err;
+  ASSERT_TRUE(StampBanner(*twin_, 3, &err)) << err.message;
+  ExpectScreensAsTwin();
+  EXPECT_TRUE(test::Exists(folder_ / "new.bmp"));
+  EXPECT_TRUE(view_.messages.empty());
+
+  // A work folder that is not there: the stamp is drawn, the save is told.
+  logic_->theme().work_folder = folder_ / "missing/";
+  logic_->TestClick();
+  ASSERT_EQ(view_.messages.size(), 1u);
+  EXPECT_TRUE(view_.messages[0].failure);
+  EXPECT_NE(view_.messages[0].text.find("missing"), std::string::npos) << view_.messages[0].text;
+}
+
+TEST_F(FormLogicTest, SaveSisIsBusyWhileItRunsThenTellsTheOutcome) {
+  ExportResult done;
+  done.ok = true;
+  done.sis_path = "/w/skinwright.sis";
+  ExportResult done_with_leftovers = done;
+  done_with_leftovers.warnings = {"Couldn't delete '/w/EidPic.mbm': the clean-up left it behind",
+                                  "Couldn't delete '/w/mybat.bat': busy"};
+  ExportResult failed;
+  failed.failed_step = ExportStep::kBuildPackage;
+  failed.message = "Couldn't build '/w/skinwright.sis': makesis ended with exit code 1";
+  failed.tool_output = "skinwright.pkg(6) : error: file not found";
+  failed.warnings = {"Couldn't delete '/w/EidPic.mbm': busy"};
+  struct Case {
+    ExportResult result;
+    Message message;
+  };
+  const Case cases[] = {
+      {done, {false, "Saved the theme as '/w/skinwright.sis'.", ""}},
+      {done_with_leftovers,
+       {false,
+        "Saved the theme as '/w/skinwright.sis'.\n"
+        "Couldn't delete '/w/EidPic.mbm': the clean-up left it behind\n"
+        "Couldn't delete '/w/mybat.bat': busy",
+        ""}},
+      {failed,
+       {true,
+        "Save SIS failed at step 10 of 11 (build the installation file).\n\n"
+        "Couldn't build '/w/skinwright.sis': makesis ended with exit code 1\n"
+        "Couldn't delete '/w/EidPic.mbm': busy",
+        "skinwright.pkg(6) : error: file not found"}},
+  };
+  view_.lines = "N";
+  view_.wallpaper = "7";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message.text);
+    view_.events.clear();
+    view_.messages.clear();
+    save_sis_ = [&](Theme& theme, const Options& options, const ExportSetup&) {
+      EXPECT_EQ(&theme, &logic_->theme());
+      // The options are the view's text as it stands.
+      EXPECT_EQ(options.lines(), "N");
+      EXPECT_EQ(options.wallpaper(), "7");
+      return c.result;
+    };
+    logic_->Run(Command::kCommand2Click);
+    EXPECT_EQ(events_at_export_, std::vector<std::string>{"busy"});
+    EXPECT_EQ(view_.events, (std::vector<std::string>{"busy", "idle", "message"}));
+    EXPECT_EQ(seen_options_, &logic_->options());
+    ASSERT_EQ(view_.messages.size(), 1u);
+    EXPECT_EQ(view_.messages[0].failure, c.message.failure);
+    EXPECT_EQ(view_.messages[0].text, c.message.text);
+    EXPECT_EQ(view_.messages[0].details, c.message.details);
+  }
+}
+
+TEST(StartUpTest, EntersProgramFolderSetsWorkFolderAndLoadsAssets) {
+  const fs::path before = fs::current_path();
+  TempFolder folder;
+  const char separator = static_cast<char>(fs::path::preferred_separator);
+  const std::string program_folder = folder.path().substr(0, folder.path().size() - 1);
+  // A folder that already ends in a separator (a drive's root) gets a second.
+  const std::string root = before.root_path().string();
+  struct Case {
+    std::string folder;
+    std::string work_folder;
+  };
+  const Case cases[] = {{program_folder, program_folder + separator}, {root, root + separator}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(StartUp(c.folder), c.work_folder);
+    EXPECT_EQ(fs::current_path(), fs::path(c.folder));
+  }
+  fs::current_path(before);
+
+  // The assets lie in the work folder; without them the start says which
+  // one is missing.
+  Message failure;
+  EXPECT_FALSE(LoadStartTheme(folder.path(), &failure));
+  EXPECT_TRUE(failure.failure);
+  EXPECT_EQ(failure.text.rfind("Couldn't ", 0), 0u) << failure.text;
+  EXPECT_NE(failure.text.find(folder.path() + "sample1.bmp"), std::string::npos) << failure.text;
+  auto theme = LoadStartTheme(kAssets, &failure);
+  ASSERT_TRUE(theme);
+  EXPECT_EQ(theme->work_folder, kAssets);
+}
+
+}  // namespace
+}  // namespace sz
