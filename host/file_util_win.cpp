@@ -1,0 +1,158 @@
+#include <windows.h>
+
+#include <string>
+
+#include "host/file_util.h"
+#include "host/win32_win.h"
+
+namespace sz {
+namespace {
+
+HANDLE AsHandle(std::intptr_t h) { return reinterpret_cast<HANDLE>(h); }
+
+// A path from GetFinalPathNameByHandle without its "\\?\" prefix, so that
+// messages and later calls see the usual form.
+std::wstring WithoutLongPrefix(std::wstring path) {
+  if (path.rfind(L"\\\\?\\UNC\\", 0) == 0) return L"\\\\" + path.substr(8);
+  if (path.rfind(L"\\\\?\\", 0) == 0) return path.substr(4);
+  return path;
+}
+
+// The file a symbolic link (or junction) finally names; the path itself for
+// anything else, existing or not.
+bool ResolveTarget(const std::wstring& path, std::wstring* target, DWORD* error) {
+  const DWORD attributes = ::GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    *target = path;
+    return true;
+  }
+  HANDLE file = ::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    // A link to nothing: the link itself is what gets replaced.
+    *target = path;
+    return true;
+  }
+  std::wstring final_path(MAX_PATH, L'\0');
+  DWORD n = ::GetFinalPathNameByHandleW(file, final_path.data(),
+                                        static_cast<DWORD>(final_path.size()), VOLUME_NAME_DOS);
+  if (n >= final_path.size()) {
+    final_path.resize(n);
+    n = ::GetFinalPathNameByHandleW(file, final_path.data(), n, VOLUME_NAME_DOS);
+  }
+  *error = ::GetLastError();
+  ::CloseHandle(file);
+  if (n == 0 || n >= final_path.size()) return false;
+  final_path.resize(n);
+  *target = WithoutLongPrefix(final_path);
+  return true;
+}
+
+// A name nobody can guess in advance; CREATE_NEW makes it exclusive anyway.
+std::wstring TempSuffix(unsigned attempt) {
+  LARGE_INTEGER now;
+  ::QueryPerformanceCounter(&now);
+  const unsigned long long mix =
+      (static_cast<unsigned long long>(now.QuadPart) * 0x9E3779B97F4A7C15ull) ^
+      (static_cast<unsigned long long>(::GetCurrentProcessId()) << 32) ^ attempt;
+  wchar_t text[32];
+  ::wsprintfW(text, L".tmp%06x", static_cast<unsigned>(mix % 0x1000000));
+  return text;
+}
+
+// What a replaced file keeps of the old one's attributes; read-only is left
+// out, so a read-only target refuses to be replaced, as the system does.
+constexpr DWORD kKeptAttributes =
+    FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+}  // namespace
+
+bool AtomicFile::Failed(Error* err, int platform_error) {
+  Abandon();
+  return FailWin32(err, verb_, path_, static_cast<DWORD>(platform_error));
+}
+
+bool AtomicFile::Open(const std::string& path, Error* err, const char* verb) {
+  Abandon();
+  path_ = path;
+  verb_ = verb;
+  end_ = 0;
+  std::wstring target;
+  DWORD error = 0;
+  if (!ResolveTarget(Utf16FromUtf8(path), &target, &error)) return Failed(err, error);
+  target_ = Utf8FromUtf16(target);
+  const DWORD attributes = ::GetFileAttributesW(target.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+    return Fail(err, verb_, path_, "it is a folder");
+  const DWORD kept =
+      attributes == INVALID_FILE_ATTRIBUTES ? 0 : attributes & kKeptAttributes;
+
+  for (unsigned attempt = 0;; ++attempt) {
+    const std::wstring temp = target + TempSuffix(attempt);
+    HANDLE file = ::CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL | kept, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+      handle_ = reinterpret_cast<std::intptr_t>(file);
+      temp_ = Utf8FromUtf16(temp);
+      return true;
+    }
+    error = ::GetLastError();
+    if (error != ERROR_FILE_EXISTS || attempt == 100) return Failed(err, error);
+  }
+}
+
+bool AtomicFile::WriteAt(std::uint64_t offset, const void* data, std::size_t size, Error* err) {
+  if (handle_ == -1) return Fail(err, verb_, path_, "the file is not open");
+  auto p = static_cast<const char*>(data);
+  std::uint64_t at = offset;
+  while (size > 0) {
+    OVERLAPPED where = {};
+    where.Offset = static_cast<DWORD>(at);
+    where.OffsetHigh = static_cast<DWORD>(at >> 32);
+    const DWORD chunk = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
+    DWORD written = 0;
+    if (!::WriteFile(AsHandle(handle_), p, chunk, &written, &where))
+      return Failed(err, static_cast<int>(::GetLastError()));
+    p += written;
+    at += written;
+    size -= written;
+  }
+  if (at > end_) end_ = at;
+  return true;
+}
+
+bool AtomicFile::Write(const void* data, std::size_t size, Error* err) {
+  return WriteAt(end_, data, size, err);
+}
+
+bool AtomicFile::Commit(Error* err) {
+  if (handle_ == -1) return Fail(err, verb_, path_, "the file is not open");
+  // Data the disk refuses shows up at the latest here.
+  if (!::FlushFileBuffers(AsHandle(handle_))) return Failed(err, static_cast<int>(::GetLastError()));
+  const HANDLE file = AsHandle(handle_);
+  handle_ = -1;
+  const std::wstring temp = Utf16FromUtf8(temp_);
+  if (!::CloseHandle(file) ||
+      !::MoveFileExW(temp.c_str(), Utf16FromUtf8(target_).c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    const DWORD error = ::GetLastError();
+    ::DeleteFileW(temp.c_str());
+    temp_.clear();
+    return FailWin32(err, verb_, path_, error);
+  }
+  temp_.clear();
+  return true;
+}
+
+void AtomicFile::Abandon() {
+  if (handle_ != -1) {
+    ::CloseHandle(AsHandle(handle_));
+    handle_ = -1;
+  }
+  if (!temp_.empty()) {
+    ::DeleteFileW(Utf16FromUtf8(temp_).c_str());
+    temp_.clear();
+  }
+}
+
+}  // namespace sz
