@@ -209,7 +209,8 @@ Form1::Form1(std::unique_ptr<Theme> theme, const std::string& asset_folder) {
 }
 
 Form1::~Form1() {
-  // The surfaces outlive nothing here: stop them calling into the children.
+  // The theme (in logic_) outlives the child windows by a moment: stop its
+  // surfaces calling into children that are gone.
   for (auto& picture : pictures_)
     if (picture->surface) picture->surface->listener = nullptr;
   if (hwnd_) ::DestroyWindow(hwnd_);
