@@ -119,123 +119,216 @@ class RowConverter {
   bool plain32_ = false;
 };
 
-bool AllocateImage(int w, int h, Colour fill, Image* out, std::string* reason) {
-  try {
-    *out = Image::Make(w, h, fill);
-  } catch (const std::bad_alloc&) {
-    return Fail(reason, "not enough memory for a " + Num(w) + " x " + Num(h) + " picture");
-  }
-  return true;
-}
-
-// Uncompressed pixels: only the rows (and the bytes of each row) the corner
-// needs are read. Rows whose used part is small are read one by one; rows
-// used (nearly) whole are read in chunks of consecutive stored rows.
+// Uncompressed pixels: only the rows (and the bytes of each row) the window
+// needs are read, in the order the file stores them, so the file is read
+// forwards. Rows whose used part is small are read one by one; rows used
+// (nearly) whole are read in chunks of consecutive stored rows.
 bool DecodeUncompressed(const ByteSource& src, const BmpInfo& info, const RowConverter& conv,
-                        Image* out, std::string* reason) {
-  const int w = out->width, h = out->height;
+                        RowBands& out, std::string* reason) {
+  const int w = out.width(), h = out.height();
   const std::size_t used = (static_cast<std::size_t>(w) * info.bits_per_pixel + 7) / 8;
   const std::uint64_t row_bytes = info.row_bytes;
-  auto stored_row = [&](int y) -> std::uint64_t {  // stored index of picture row y
-    return info.top_down ? static_cast<std::uint64_t>(y)
-                         : static_cast<std::uint64_t>(info.height - 1 - y);
-  };
+  // The window's rows are stored consecutively, from `first_stored` on; the
+  // k-th of them in the file is window row window_row(k).
+  const std::uint64_t first_stored = info.top_down ? 0 : static_cast<std::uint64_t>(info.height - h);
+  auto window_row = [&](int k) { return info.top_down ? k : h - 1 - k; };
+  auto stored_at = [&](int k) { return info.pixel_offset + (first_stored + static_cast<std::uint64_t>(k)) * row_bytes; };
   if (used * 2 < row_bytes || row_bytes > kChunkBytes) {
     std::vector<std::uint8_t> buf(used);
-    for (int y = 0; y < h; ++y) {
-      if (!src.ReadAt(info.pixel_offset + stored_row(y) * row_bytes, buf.data(), used, reason))
-        return false;
-      conv.Convert(buf.data(), w, out->Row(y));
+    for (int k = 0; k < h; ++k) {
+      if (!src.ReadAt(stored_at(k), buf.data(), used, reason)) return false;
+      Colour* row = out.Row(window_row(k));
+      if (!row) return false;
+      conv.Convert(buf.data(), w, row);
     }
     return true;
   }
-  // No bigger than the corner needs: small pictures are the common case.
+  // No bigger than the window needs: small pictures are the common case.
   const int per_chunk = std::min(h, static_cast<int>(kChunkBytes / row_bytes));
   std::vector<std::uint8_t> buf(static_cast<std::size_t>(per_chunk) * row_bytes);
-  for (int y0 = 0; y0 < h; y0 += per_chunk) {
-    const int n = std::min(per_chunk, h - y0);
-    // Stored rows of picture rows y0..y0+n-1 are consecutive in the file; the
-    // last one of the span may lack its padding, so read only its used bytes.
-    const std::uint64_t first = std::min(stored_row(y0), stored_row(y0 + n - 1));
+  for (int k0 = 0; k0 < h; k0 += per_chunk) {
+    const int n = std::min(per_chunk, h - k0);
+    // The last stored row of the span may lack its padding: read only its
+    // used bytes.
     const std::size_t span = static_cast<std::size_t>((n - 1) * row_bytes + used);
-    if (!src.ReadAt(info.pixel_offset + first * row_bytes, buf.data(), span, reason)) return false;
+    if (!src.ReadAt(stored_at(k0), buf.data(), span, reason)) return false;
     for (int i = 0; i < n; ++i) {
-      const std::uint64_t at = (stored_row(y0 + i) - first) * row_bytes;
-      conv.Convert(buf.data() + at, w, out->Row(y0 + i));
+      Colour* row = out.Row(window_row(k0 + i));
+      if (!row) return false;
+      conv.Convert(buf.data() + i * row_bytes, w, row);
     }
   }
   return true;
 }
 
+// A run-length stream read forwards through a buffer that always shows a
+// whole command: Need(n) makes n bytes visible (the longest command, an
+// absolute run of 255 pixels with its padding, is 2 + 256 bytes).
+class RleInput {
+ public:
+  RleInput(const ByteSource& src, std::uint64_t start)
+      : src_(src), pos_(start), buffer_(kBufferBytes + kLongestCommand) {}
+
+  // At least n bytes from p() on; false with a reason at the end of the
+  // source or on a read error.
+  bool Need(std::size_t n, std::string* reason) {
+    return static_cast<std::size_t>(end_ - p_) >= n || Refill(n, reason);
+  }
+  // As many bytes as the longest command, unless the source ends first;
+  // false only on a read error.
+  bool Ahead(std::string* reason) {
+    return static_cast<std::size_t>(end_ - p_) >= kLongestCommand || Refill(0, reason);
+  }
+  const std::uint8_t* p() const { return p_; }
+  // Commands starting before this point lie whole in the buffer.
+  const std::uint8_t* safe_end() const {
+    return end_ - std::min<std::size_t>(kLongestCommand, static_cast<std::size_t>(end_ - p_));
+  }
+  void Skip(std::size_t n) { p_ += n; }
+  void SkipTo(const std::uint8_t* p) { p_ = p; }
+
+ private:
+  static constexpr std::size_t kBufferBytes = 64 * 1024;
+  static constexpr std::size_t kLongestCommand = 2 + 256;
+
+  bool Refill(std::size_t n, std::string* reason) {
+    const std::size_t kept = static_cast<std::size_t>(end_ - p_);
+    std::copy(p_, end_, buffer_.data());
+    const std::uint64_t left = src_.size() > pos_ ? src_.size() - pos_ : 0;
+    const std::size_t more =
+        static_cast<std::size_t>(std::min<std::uint64_t>(left, buffer_.size() - kept));
+    if (more > 0 && !src_.ReadAt(pos_, buffer_.data() + kept, more, reason)) return false;
+    pos_ += more;
+    p_ = buffer_.data();
+    end_ = p_ + kept + more;
+    if (kept + more >= n) return true;
+    *reason = "file is truncated";
+    return false;
+  }
+
+  const ByteSource& src_;
+  std::uint64_t pos_;  // of the first byte not yet in the buffer
+  std::vector<std::uint8_t> buffer_;
+  const std::uint8_t* p_ = nullptr;
+  const std::uint8_t* end_ = nullptr;
+};
+
+// Walks the runs and absolute pixels of a row outside the window from `p`
+// on, moving *x as they would, without expanding them. Stops before any
+// other command (end of line or bitmap, delta) and at `stop`; returns where
+// it stopped.
+//
+// A file of short runs and literals mixed at random is the costly case: one
+// command at a time, each waits for the one before, and a branch on its kind
+// is mispredicted often. So four commands are looked at together without
+// branches: those up to and including the first absolute run are taken.
+const std::uint8_t* SkipPixelCommands(const std::uint8_t* p, const std::uint8_t* stop, bool rle4,
+                                      std::int64_t* x) {
+  constexpr int kGroup = 4;  // commands looked at together
+  const std::uint32_t nibbles = rle4 ? 1 : 0;
+  std::int64_t at = *x;
+  while (p + 2 * kGroup <= stop) {
+    std::uint64_t taken = ~std::uint64_t{0};  // all ones while commands are taken
+    std::uint64_t advance = 0, pixels = 0, other = 0;
+    auto look_at = [&](int i) {  // called four times, not looped: compilers keep the loop
+      const std::uint32_t count = p[2 * i], value = p[2 * i + 1];
+      const std::uint64_t absolute = 0 - std::uint64_t{count == 0};
+      other |= taken & absolute & (0 - std::uint64_t{value < 3});
+      // Literal bytes are padded to an even number.
+      const std::uint64_t literal_bytes = (((value + nibbles) >> nibbles) + 1) & ~1u;
+      advance += taken & (2 + (literal_bytes & absolute));
+      pixels += taken & (count + (value & absolute));
+      taken &= ~absolute;
+    };
+    look_at(0), look_at(1), look_at(2), look_at(3);
+    if (other) break;
+    at += static_cast<std::int64_t>(pixels);
+    p += advance;
+  }
+  *x = at;
+  return p;
+}
+
 // Run-length pixels (RLE8, RLE4) are read as a stream from the start: the
-// commands of a row depend on all before it. Only pixels inside the corner
-// are stored; pixels the stream skips (delta, early end of line or bitmap)
-// keep the fill colour. A top-down stream stops once the corner is complete.
-bool DecodeRle(const ByteSource& src, const BmpInfo& info, const RowConverter& conv, Image* out,
-               std::string* reason) {
-  ByteCursor cursor(src, info.pixel_offset);
-  const std::uint8_t* p = nullptr;
-  std::size_t left = 0;
-  bool failed = false;
-  auto byte = [&]() -> int {
-    if (left == 0) {
-      if (failed || !cursor.Next(&p, &left, reason)) {
-        failed = true;
-        return -1;
-      }
-      if (left == 0) {
-        *reason = "file is truncated";
-        failed = true;
-        return -1;
-      }
-    }
-    --left;
-    return *p++;
-  };
+// commands of a row depend on all before it. Only pixels inside the window
+// are expanded; commands outside it are skipped whole (a run by its count,
+// absolute pixels by their bytes). Pixels the stream skips (delta, early end
+// of line or bitmap) keep the background. A top-down stream stops once the
+// window is complete.
+//
+// Pixels past the right edge are dropped. x is not held at the edge: within
+// a row it only grows, so once past the edge, however far, nothing more of
+// the row shows.
+bool DecodeRle(const ByteSource& src, const BmpInfo& info, const RowConverter& conv,
+               RowBands& out, std::string* reason) {
+  RleInput in(src, info.pixel_offset);
   const bool rle4 = info.compression == kBmpRle4;
-  const int w = out->width, h = out->height;
+  const std::int64_t height = info.height;
+  const std::int64_t w = out.width(), h = out.height();
   std::int64_t x = 0, row = 0;  // row: stored row index, 0 = first in the file
-  auto put = [&](int index) {
-    if (x < w && row < info.height) {
-      const std::int64_t y = info.top_down ? row : info.height - 1 - row;
-      if (y < h) out->At(static_cast<int>(x), static_cast<int>(y)) = conv.Index(index);
-    }
-    ++x;
+  Colour* line = nullptr;       // the window's row of `row`, if it has one
+  auto enter_row = [&] {
+    const std::int64_t y = info.top_down ? row : height - 1 - row;
+    line = row < height && y < h ? out.Row(static_cast<int>(y)) : nullptr;
+    return line || !out.refused();
   };
-  // Rows still to come can matter only while they can land in the corner.
-  auto done = [&]() { return row >= info.height || (info.top_down && row >= h); };
+  // Rows still to come can matter only while they can land in the window.
+  auto done = [&] { return row >= height || (info.top_down && row >= h); };
+  if (!enter_row()) return false;
   while (!done()) {
-    const int count = byte();
-    const int value = byte();
-    if (value < 0) return false;
+    if (!line) {
+      if (!in.Ahead(reason)) return false;
+      in.SkipTo(SkipPixelCommands(in.p(), in.safe_end(), rle4, &x));
+    }
+    if (!in.Need(2, reason)) return false;
+    const int count = in.p()[0], value = in.p()[1];
+    in.Skip(2);
     if (count > 0) {  // a run: one index (RLE8) or two alternating (RLE4)
-      for (int i = 0; i < count && x < info.width; ++i)
-        put(rle4 ? (i & 1 ? value & 15 : value >> 4) : value);
+      if (line && x < w) {
+        Colour* o = line + x;
+        const std::int64_t m = std::min<std::int64_t>(count, w - x);
+        if (!rle4) {
+          std::fill_n(o, m, conv.Index(value));
+        } else {
+          const Colour c[2] = {conv.Index(value >> 4), conv.Index(value & 15)};
+          for (std::int64_t i = 0; i < m; ++i) o[i] = c[i & 1];
+        }
+      }
+      x += count;
       continue;
     }
     if (value == 0) {  // end of line
       x = 0;
       ++row;
+      if (!enter_row()) return false;
     } else if (value == 1) {  // end of bitmap
       break;
     } else if (value == 2) {  // delta: move right and down
-      const int dx = byte();
-      const int dy = byte();
-      if (dy < 0) return false;
+      if (!in.Need(2, reason)) return false;
+      const int dx = in.p()[0], dy = in.p()[1];
+      in.Skip(2);
       x += dx;
-      row += dy;
+      if (dy > 0) {
+        row += dy;
+        if (!enter_row()) return false;
+      }
     } else {  // absolute: `value` literal pixels, padded to a 16-bit boundary
       const int n = value;
-      const int bytes = rle4 ? (n + 1) / 2 : n;
-      int b = 0;
-      for (int i = 0; i < n; ++i) {
-        if (!rle4 || (i & 1) == 0) {
-          b = byte();
-          if (b < 0) return false;
+      const std::size_t bytes = static_cast<std::size_t>(rle4 ? (n + 1) / 2 : n);
+      const std::size_t padded = bytes + (bytes & 1);
+      if (!in.Need(padded, reason)) return false;
+      if (line && x < w) {
+        const std::uint8_t* b = in.p();
+        Colour* o = line + x;
+        const std::int64_t m = std::min<std::int64_t>(n, w - x);
+        if (!rle4) {
+          for (std::int64_t i = 0; i < m; ++i) o[i] = conv.Index(b[i]);
+        } else {
+          for (std::int64_t i = 0; i < m; ++i) o[i] = conv.Index(i & 1 ? b[i >> 1] & 15 : b[i >> 1] >> 4);
         }
-        put(rle4 ? (i & 1 ? b & 15 : b >> 4) : b);
       }
-      if (bytes & 1 && byte() < 0) return false;
+      in.Skip(padded);
+      x += n;
     }
   }
   return true;
@@ -374,17 +467,28 @@ bool ReadBmpInfo(const ByteSource& src, BmpInfo* info, std::string* reason) {
   return true;
 }
 
-bool DecodeBmpFrom(const ByteSource& src, const BmpInfo& info, int max_width, int max_height,
-                   Colour background, Image* out, std::string* reason) {
+bool DecodeBmpFrom(const ByteSource& src, const BmpInfo& info, const DecodeWindow& window,
+                   RowSink& sink, std::string* reason) {
   RowConverter conv;
   if (!conv.Init(info, reason)) return false;
-  const int w = std::clamp(max_width, 0, info.width);
-  const int h = std::clamp(max_height, 0, info.height);
-  const bool rle = info.compression == kBmpRle8 || info.compression == kBmpRle4;
-  if (!AllocateImage(w, h, background, out, reason)) return false;
-  if (w == 0 || h == 0) return true;
-  return rle ? DecodeRle(src, info, conv, out, reason)
-             : DecodeUncompressed(src, info, conv, out, reason);
+  const int w = std::clamp(window.max_width, 0, info.width);
+  const int h = std::clamp(window.max_height, 0, info.height);
+  try {
+    const bool rle = info.compression == kBmpRle8 || info.compression == kBmpRle4;
+    RowBands out(&sink, w, h, window, /*writes_whole_rows=*/!rle);
+    if (w > 0 && h > 0 && !(rle ? DecodeRle(src, info, conv, out, reason)
+                                : DecodeUncompressed(src, info, conv, out, reason)))
+      return false;
+    return out.Finish();
+  } catch (const std::bad_alloc&) {
+    return Fail(reason, "not enough memory for a " + Num(w) + " x " + Num(h) + " picture");
+  }
+}
+
+bool DecodeBmpFrom(const ByteSource& src, const BmpInfo& info, int max_width, int max_height,
+                   Colour background, Image* out, std::string* reason) {
+  ImageSink sink(out);
+  return DecodeBmpFrom(src, info, {max_width, max_height, background, 0}, sink, reason);
 }
 
 bool DecodeBmpFrom(const ByteSource& src, const BmpInfo& info, int max_width, int max_height,

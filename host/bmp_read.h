@@ -21,6 +21,7 @@
 
 #include "host/byte_source.h"
 #include "host/image.h"
+#include "host/row_bands.h"
 
 namespace sz {
 
@@ -65,9 +66,14 @@ bool DecodeBmp(const std::uint8_t* data, std::size_t size, int max_width, int ma
 // The same on any byte source. ReadBmpInfo reads only the headers and the
 // palette. DecodeBmpFrom reads only the rows the corner needs (uncompressed
 // bitmaps seek to them; RLE bitmaps are read as a stream but only the needed
-// rows are kept). Pixels an RLE bitmap skips get `background` (black when
-// not given).
+// rows are expanded). Pixels an RLE bitmap skips get `background` (black
+// when not given).
 bool ReadBmpInfo(const ByteSource& src, BmpInfo* info, std::string* reason);
+// The window in bands, in the order the file stores the rows (a bottom-up
+// bitmap from the bottom). A band the sink refuses ends the decode: false,
+// with `reason` untouched.
+bool DecodeBmpFrom(const ByteSource& src, const BmpInfo& info, const DecodeWindow& window,
+                   RowSink& sink, std::string* reason);
 bool DecodeBmpFrom(const ByteSource& src, const BmpInfo& info, int max_width, int max_height,
                    Colour background, Image* out, std::string* reason);
 bool DecodeBmpFrom(const ByteSource& src, const BmpInfo& info, int max_width, int max_height,

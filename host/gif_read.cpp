@@ -144,17 +144,21 @@ bool ReadGifInfo(const ByteSource& src, GifInfo* info, std::string* reason) {
   return OpenFirstFrame(&in, &gif, info, reason);
 }
 
-bool DecodeGifFrom(const ByteSource& src, int max_width, int max_height, Colour background,
-                   Image* out, std::string* reason) {
+bool DecodeGifFrom(const ByteSource& src, const DecodeWindow& window, RowSink& sink,
+                   std::string* reason) {
   Input in(src);
   GifPtr gif;
   GifInfo info;
   if (!OpenFirstFrame(&in, &gif, &info, reason)) return false;
   GifFileType* g = gif.get();
 
-  const int w = std::clamp(max_width, 0, info.width);
-  const int h = std::clamp(max_height, 0, info.height);
-  *out = Image::Make(w, h, background);
+  const int w = std::clamp(window.max_width, 0, info.width);
+  const int h = std::clamp(window.max_height, 0, info.height);
+  // An interlaced frame comes in four passes over the rows: bands of one
+  // row, unless the whole window is one band.
+  DecodeWindow bands_wanted = window;
+  if (info.interlaced && window.band_rows > 0 && window.band_rows < h) bands_wanted.band_rows = 1;
+  RowBands out(&sink, w, h, bands_wanted);
 
   // Colour table: the frame's own or the global one; indices beyond it are
   // black, the transparent index keeps the background.
@@ -164,11 +168,12 @@ bool DecodeGifFrom(const ByteSource& src, int max_width, int max_height, Colour 
   for (int i = 0; i < std::min(map->ColorCount, 256); ++i)
     colours[i] = Rgb(map->Colors[i].Red, map->Colors[i].Green, map->Colors[i].Blue);
 
-  // Frame rows that land in the corner; once all have come, stop reading.
+  // Frame rows that land in the window; once all have come, stop reading.
+  // Rows and columns outside the frame keep the background.
   const int fw = info.frame_width, fh = info.frame_height;
   const int rows_wanted = std::clamp(h - info.frame_top, 0, fh);
-  const int x_end = std::clamp(w - info.frame_left, 0, fw);  // frame columns in the corner
-  if (rows_wanted == 0 || x_end == 0) return true;
+  const int x_end = std::clamp(w - info.frame_left, 0, fw);  // frame columns in the window
+  if (rows_wanted == 0 || x_end == 0) return out.Finish();
   std::vector<GifPixelType> line(static_cast<std::size_t>(fw));
   static constexpr int kPassStart[4] = {0, 4, 2, 1}, kPassStep[4] = {8, 8, 4, 2};
   int pass = 0, next_row = 0, rows_done = 0;
@@ -182,13 +187,15 @@ bool DecodeGifFrom(const ByteSource& src, int max_width, int max_height, Colour 
     if (DGifGetLine(g, line.data(), fw) == GIF_ERROR) return GifFail(g->Error, in, reason);
     if (row >= rows_wanted) continue;
     ++rows_done;
-    Colour* o = out->Row(info.frame_top + row) + info.frame_left;
+    Colour* o = out.Row(info.frame_top + row);
+    if (!o) return false;
+    o += info.frame_left;
     for (int x = 0; x < x_end; ++x) {
       const int index = line[static_cast<std::size_t>(x)];
       if (index != info.transparent_index) o[x] = colours[index];
     }
   }
-  return true;
+  return out.Finish();
 }
 
 }  // namespace sz

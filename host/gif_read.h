@@ -11,6 +11,7 @@
 
 #include "host/byte_source.h"
 #include "host/image.h"
+#include "host/row_bands.h"
 
 namespace sz {
 
@@ -25,9 +26,11 @@ struct GifInfo {
 // Reads up to the first frame's descriptor and checks the picture's size.
 bool ReadGifInfo(const ByteSource& src, GifInfo* info, std::string* reason);
 
-// Decodes the top-left min(max_width, width) x min(max_height, height)
-// pixels into *out.
-bool DecodeGifFrom(const ByteSource& src, int max_width, int max_height, Colour background,
-                   Image* out, std::string* reason);
+// Decodes the window (see row_bands.h) into `sink`: top-down, or for an
+// interlaced frame in its four passes (bands of one row, unless the window
+// is one band). A band the sink refuses ends the decode: false, with
+// `reason` untouched.
+bool DecodeGifFrom(const ByteSource& src, const DecodeWindow& window, RowSink& sink,
+                   std::string* reason);
 
 }  // namespace sz

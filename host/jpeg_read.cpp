@@ -69,7 +69,9 @@ class JpegReader {
     new_height_ = height;
   }
 
-  bool Decode(int max_width, int max_height, Image* out) {
+  // The window, handed to `sink` through bands_. False with *reason_ set,
+  // or with bands_.refused().
+  bool Decode(const DecodeWindow& window, RowSink& sink) {
     if (setjmp(err_.jump)) return false;
     if (!Start()) return false;
     const bool cmyk = cinfo_.jpeg_color_space == JCS_CMYK || cinfo_.jpeg_color_space == JCS_YCCK;
@@ -82,10 +84,10 @@ class JpegReader {
     jpeg_start_decompress(&cinfo_);
     absorbing_ = false;
 
-    const int w = std::min<int>(max_width, static_cast<int>(cinfo_.output_width));
-    const int h = std::min<int>(max_height, static_cast<int>(cinfo_.output_height));
-    *out = Image::Make(std::max(w, 0), std::max(h, 0));
-    if (w <= 0 || h <= 0) return true;
+    const int w = std::clamp<int>(window.max_width, 0, static_cast<int>(cinfo_.output_width));
+    const int h = std::clamp<int>(window.max_height, 0, static_cast<int>(cinfo_.output_height));
+    bands_.Reset(&sink, w, h, window, /*writes_whole_rows=*/true);
+    if (w == 0 || h == 0) return bands_.Finish();
 
     // Crop columns with one spare iMCU column beyond the corner: at a cropped
     // edge libjpeg repeats the last chroma sample when upsampling, so the
@@ -104,7 +106,8 @@ class JpegReader {
       JSAMPROW rows[1] = {row_.data()};
       if (jpeg_read_scanlines(&cinfo_, rows, 1) != 1) return Fail("file is truncated");
       const JSAMPLE* p = row_.data();
-      Colour* o = out->Row(y);
+      Colour* o = bands_.Row(y);
+      if (!o) return false;
       if (!cmyk) {
         for (int x = 0; x < w; ++x, p += 4) o[x] = Rgb(p[0], p[1], p[2]);
       } else {
@@ -117,7 +120,7 @@ class JpegReader {
     }
     // Rows below the corner are never decoded; abandoning is cheap and legal.
     jpeg_abort_decompress(&cinfo_);
-    return true;
+    return bands_.Finish();
   }
 
  private:
@@ -266,6 +269,7 @@ class JpegReader {
   ByteCursor cursor_;
   std::string* reason_;
   std::vector<JSAMPLE> row_;
+  RowBands bands_;
   bool absorbing_ = false;  // inside jpeg_start_decompress
   bool created_ = false;
 };
@@ -320,7 +324,7 @@ bool FindFrameHeader(const ByteSource& src, FrameHeader* frame) {
 
 }  // namespace
 
-bool DecodeJpegFrom(const ByteSource& src, int max_width, int max_height, Image* out,
+bool DecodeJpegFrom(const ByteSource& src, const DecodeWindow& window, RowSink& sink,
                     std::string* reason) {
   JpegReader reader(src, 64 * 1024, reason);
   // Keep at least three iMCU rows below the corner: fancy upsampling reads
@@ -329,12 +333,12 @@ bool DecodeJpegFrom(const ByteSource& src, int max_width, int max_height, Image*
   // three suffice. A file whose header can't be walked here is decoded
   // unshortened (libjpeg then says what is wrong).
   FrameHeader frame;
-  if (max_height >= 0 && FindFrameHeader(src, &frame)) {
+  if (window.max_height >= 0 && FindFrameHeader(src, &frame)) {
     const std::uint64_t rows =
-        (static_cast<std::uint64_t>(max_height) / frame.imcu_height + 4) * frame.imcu_height;
+        (static_cast<std::uint64_t>(window.max_height) / frame.imcu_height + 4) * frame.imcu_height;
     if (rows < frame.height) reader.Shorten(frame.offset, static_cast<unsigned>(rows));
   }
-  return reader.Decode(max_width, max_height, out);
+  return reader.Decode(window, sink);
 }
 
 }  // namespace sz

@@ -13,6 +13,7 @@
 
 #include "host/byte_source.h"
 #include "host/image.h"
+#include "host/row_bands.h"
 
 namespace sz {
 
@@ -26,9 +27,11 @@ struct JpegInfo {
 // Reads the markers up to the first scan and checks the picture's size.
 bool ReadJpegInfo(const ByteSource& src, JpegInfo* info, std::string* reason);
 
-// Decodes the top-left min(max_width, width) x min(max_height, height)
-// pixels into *out, 0x00BBGGRR, top-down.
-bool DecodeJpegFrom(const ByteSource& src, int max_width, int max_height, Image* out,
+// Decodes the window (see row_bands.h), top-down, into `sink`. A band the
+// sink refuses ends the decode: false, with `reason` untouched. A multi-scan
+// file holds the coefficients of every row decoded (of the whole picture
+// when all of it is wanted) until the decode ends.
+bool DecodeJpegFrom(const ByteSource& src, const DecodeWindow& window, RowSink& sink,
                     std::string* reason);
 
 }  // namespace sz

@@ -30,13 +30,49 @@ class SourcePicture : public PictureFile {
 
   bool DecodeTopLeft(int max_width, int max_height, Colour background, Image* out,
                      Error* err) const override {
+    ImageSink sink(out);
+    if (Checked({max_width, max_height, background, 0}, sink, err)) return true;
+    *out = Image{};
+    return false;
+  }
+
+  bool DecodeBands(int band_rows, Colour background, RowSink& sink, Error* err) const override {
+    return Checked({width_, height_, background, std::max(band_rows, 1)}, sink, err);
+  }
+
+ protected:
+  // The window into `sink`; false with a reason, or with `reason` untouched
+  // when the sink refused a band.
+  virtual bool Decode(const ByteSource& src, const DecodeWindow& window, RowSink& sink,
+                      std::string* reason) const = 0;
+
+ private:
+  // Tells the sink's refusal of a band from a failure of the decoder.
+  class WatchedSink final : public RowSink {
+   public:
+    explicit WatchedSink(RowSink& sink) : sink_(sink) {}
+    void Begin(int width, int height) override { sink_.Begin(width, height); }
+    bool TakeBand(int first, Image& band) override {
+      refused = !sink_.TakeBand(first, band);
+      return !refused;
+    }
+    bool refused = false;
+
+   private:
+    RowSink& sink_;
+  };
+
+  // Decode() between two checks that the file is still the one opened. The
+  // sink's own refusal leaves *err untouched.
+  bool Checked(const DecodeWindow& window, RowSink& sink, Error* err) const {
+    WatchedSink watched(sink);
     std::string reason;
     ErrorCode code = ErrorCode::kChanged;
     bool ok = src_->CheckUnchanged(&reason);
     try {
       if (ok) {
         code = ErrorCode::kBadData;
-        ok = Decode(*src_, max_width, max_height, background, out, &reason);
+        ok = Decode(*src_, window, watched, &reason);
       }
     } catch (const std::bad_alloc&) {
       ok = false;
@@ -48,18 +84,9 @@ class SourcePicture : public PictureFile {
       code = ErrorCode::kChanged;
       ok = src_->CheckUnchanged(&reason);
     }
-    if (!ok) {
-      *out = Image{};
-      return Fail(err, kVerb, path(), reason, code);
-    }
-    return true;
+    if (ok || watched.refused) return ok;
+    return Fail(err, kVerb, path(), reason, code);
   }
-
- protected:
-  virtual bool Decode(const ByteSource& src, int max_width, int max_height, Colour background,
-                      Image* out, std::string* reason) const = 0;
-
- private:
   std::unique_ptr<ByteSource> src_;
   PictureKind kind_;
   int width_, height_;
@@ -72,9 +99,9 @@ class BmpPicture final : public SourcePicture {
         info_(info) {}
 
  private:
-  bool Decode(const ByteSource& src, int max_width, int max_height, Colour background, Image* out,
+  bool Decode(const ByteSource& src, const DecodeWindow& window, RowSink& sink,
               std::string* reason) const override {
-    return DecodeBmpFrom(src, info_, max_width, max_height, background, out, reason);
+    return DecodeBmpFrom(src, info_, window, sink, reason);
   }
   BmpInfo info_;
 };
@@ -84,9 +111,9 @@ class JpegPicture final : public SourcePicture {
   using SourcePicture::SourcePicture;
 
  private:
-  bool Decode(const ByteSource& src, int max_width, int max_height, Colour, Image* out,
+  bool Decode(const ByteSource& src, const DecodeWindow& window, RowSink& sink,
               std::string* reason) const override {
-    return DecodeJpegFrom(src, max_width, max_height, out, reason);
+    return DecodeJpegFrom(src, window, sink, reason);
   }
 };
 
@@ -95,9 +122,9 @@ class GifPicture final : public SourcePicture {
   using SourcePicture::SourcePicture;
 
  private:
-  bool Decode(const ByteSource& src, int max_width, int max_height, Colour background, Image* out,
+  bool Decode(const ByteSource& src, const DecodeWindow& window, RowSink& sink,
               std::string* reason) const override {
-    return DecodeGifFrom(src, max_width, max_height, background, out, reason);
+    return DecodeGifFrom(src, window, sink, reason);
   }
 };
 

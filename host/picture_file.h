@@ -4,8 +4,9 @@
 // a caller that needs just the top-left corner asks for just that: the
 // decoders then read no more of the file than the corner needs. The file stays
 // open for as long as the picture lives, so the whole picture can still be
-// decoded later (for instance to save it), and a file that was changed since
-// it was opened is reported, never decoded into a wrong picture.
+// decoded later (for instance to save it, a band of rows at a time), and a
+// file that was changed since it was opened is reported, never decoded into a
+// wrong picture.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include "host/byte_source.h"
 #include "host/error.h"
 #include "host/image.h"
+#include "host/row_bands.h"
 
 namespace sz {
 
@@ -52,6 +54,16 @@ class PictureFile {
   bool DecodeAll(Colour background, Image* out, Error* err) const {
     return DecodeTopLeft(width(), height(), background, out, err);
   }
+
+  // Decodes the whole picture into `sink` in bands of at most `band_rows`
+  // rows (see row_bands.h), so the caller holds a band at a time instead of
+  // the picture. Besides the band, the decoder keeps only its own state,
+  // except for a multi-scan JPEG, whose coefficients of the whole picture
+  // stay in memory until the decode ends. A band the sink refuses ends the
+  // decode: false, with *err untouched (the sink keeps its own error). The
+  // file is checked, as by DecodeTopLeft, before the first band and after
+  // the last.
+  virtual bool DecodeBands(int band_rows, Colour background, RowSink& sink, Error* err) const = 0;
 
  protected:
   explicit PictureFile(std::string path) : path_(std::move(path)) {}

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "host/bmp_read.h"
+#include "host/le.h"
 #include "tests/host/picture_test_util.h"
 
 namespace sz {
@@ -81,6 +84,121 @@ TEST(BmpRead, RleSkippedPixelsGetTheBackground) {
   ASSERT_TRUE(DecodeBmpFrom(src, info, 4, 3, bg, &out, &reason)) << reason;
   for (int y = 0; y < 3; ++y)
     for (int x = 0; x < 4; ++x) EXPECT_EQ(out.At(x, y), expected[y][x]) << x << "," << y;
+}
+
+// An RLE bitmap around `stream` as given: headers, then a palette of
+// test::DistinctColours(256).
+Bytes RleBitmap(int w, int h, bool rle4, bool top_down, const Bytes& stream) {
+  const int entries = rle4 ? 16 : 256;
+  const std::uint32_t offset = 14 + 40 + 4 * entries;
+  Bytes out;
+  LeWriter o(&out);
+  o.U8('B'), o.U8('M'), o.U32(offset + static_cast<std::uint32_t>(stream.size())), o.U32(0), o.U32(offset);
+  o.U32(40), o.U32(static_cast<std::uint32_t>(w)), o.U32(static_cast<std::uint32_t>(top_down ? -h : h));
+  o.U16(1), o.U16(rle4 ? 4 : 8), o.U32(rle4 ? kBmpRle4 : kBmpRle8);
+  o.U32(static_cast<std::uint32_t>(stream.size())), o.U32(0), o.U32(0), o.U32(0), o.U32(0);
+  for (Colour c : test::DistinctColours(entries)) o.U8(BlueOf(c)), o.U8(GreenOf(c)), o.U8(RedOf(c)), o.U8(0);
+  o.Bytes(stream.data(), stream.size());
+  return out;
+}
+
+// What a stream means, one pixel at a time: the plain reading of the format,
+// as the reference for the reader's shortcuts.
+Image ReadRleSlowly(const Bytes& s, int w, int h, bool rle4, bool top_down, Colour background) {
+  const std::vector<Colour> palette = test::DistinctColours(256);
+  Image img = Image::Make(w, h, background);
+  std::size_t i = 0;
+  int x = 0, row = 0;
+  auto put = [&](int index) {
+    if (x < w && row < h) img.At(x, top_down ? row : h - 1 - row) = palette[static_cast<std::size_t>(index)];
+    ++x;
+  };
+  auto nibble = [&](int byte, int k) { return rle4 ? (k & 1 ? byte & 15 : byte >> 4) : byte; };
+  while (row < h && i + 1 < s.size()) {
+    const int count = s[i], value = s[i + 1];
+    i += 2;
+    if (count > 0) {
+      for (int k = 0; k < count && x < w; ++k) put(nibble(value, k));
+    } else if (value == 0) {
+      x = 0, ++row;
+    } else if (value == 1) {
+      break;
+    } else if (value == 2) {
+      x += s[i], row += s[i + 1];
+      i += 2;
+    } else {
+      for (int k = 0; k < value; ++k) put(nibble(s[i + (rle4 ? k / 2 : k)], k));
+      const int bytes = rle4 ? (value + 1) / 2 : value;
+      i += static_cast<std::size_t>(bytes + (bytes & 1));
+    }
+  }
+  return img;
+}
+
+// A random stream of everything a reader must get right: short runs and
+// literals mixed, long runs, runs and literals past the right edge, deltas,
+// rows ended early, and an end-of-bitmap marker (or none).
+Bytes RandomRleStream(std::mt19937& rng, int w, int h, bool rle4) {
+  Bytes s;
+  auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  int x = 0, row = 0;
+  while (row < h) {
+    const int kind = pick(100);
+    const bool past_edge = x >= w;  // then mostly what moves x on: line ends and deltas
+    if (kind < (past_edge ? 40 : 2)) {  // end of line
+      s.push_back(0), s.push_back(0);
+      x = 0, ++row;
+    } else if (kind < (past_edge ? 70 : 5)) {  // delta
+      const int dx = pick(20), dy = pick(3);
+      s.insert(s.end(), {0, 2, static_cast<std::uint8_t>(dx), static_cast<std::uint8_t>(dy)});
+      x = std::min(x + dx, w + 30), row += dy;
+    } else if (kind < (past_edge ? 85 : 60)) {  // a run, mostly short
+      const int n = 1 + (pick(10) ? pick(4) : pick(255));
+      s.push_back(static_cast<std::uint8_t>(n)), s.push_back(static_cast<std::uint8_t>(pick(256)));
+      x += n;
+    } else {  // absolute pixels, padded, mostly few
+      const int n = 3 + (pick(10) ? pick(10) : pick(253));
+      s.push_back(0), s.push_back(static_cast<std::uint8_t>(n));
+      const int bytes = rle4 ? (n + 1) / 2 : n;
+      for (int k = 0; k < bytes + (bytes & 1); ++k) s.push_back(static_cast<std::uint8_t>(pick(256)));
+      x += n;
+    }
+  }
+  if (pick(2)) s.push_back(0), s.push_back(1);
+  return s;
+}
+
+// The RLE reader skips what lies outside the corner in bulk; whatever the
+// stream does, every corner must equal the plain reading's. The widest case
+// makes a stream longer than the reader's buffer, so commands straddle it.
+TEST(BmpRead, RleCornersMatchAPlainReadingOfRandomStreams) {
+  struct Case {
+    int w, h;
+    bool rle4, top_down;
+  } cases[] = {
+      {37, 23, false, false}, {37, 23, true, false}, {64, 40, false, true},
+      {61, 50, true, true},   {3000, 60, false, false}, {2999, 40, true, false},
+  };
+  const Colour bg = Rgb(1, 2, 3);
+  std::mt19937 rng(7);
+  for (const Case& c : cases) {
+    for (int seed = 0; seed < 4; ++seed) {
+      SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h) + (c.rle4 ? " RLE4" : " RLE8") +
+                   (c.top_down ? " top-down" : "") + ", stream " + std::to_string(seed));
+      const Bytes stream = RandomRleStream(rng, c.w, c.h, c.rle4);
+      const Bytes file = RleBitmap(c.w, c.h, c.rle4, c.top_down, stream);
+      const Image want = ReadRleSlowly(stream, c.w, c.h, c.rle4, c.top_down, bg);
+      MemoryByteSource src(file.data(), file.size());
+      BmpInfo info;
+      std::string reason;
+      ASSERT_TRUE(ReadBmpInfo(src, &info, &reason)) << reason;
+      for (auto [w, h] : {std::pair{c.w, c.h}, {176, 220}, {c.w / 3, c.h / 4}, {1, 1}, {c.w, 5}, {9, c.h}}) {
+        Image out;
+        ASSERT_TRUE(DecodeBmpFrom(src, info, w, h, bg, &out, &reason)) << reason;
+        EXPECT_EQ(test::FirstDifference(out, test::Corner(want, w, h)), "") << w << " x " << h;
+      }
+    }
+  }
 }
 
 // The corner of a large bottom-up bitmap is read from the end of the file,
