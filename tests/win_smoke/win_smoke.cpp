@@ -11,6 +11,8 @@
 //     on the shown screen and writes new.bmp;
 //   - Command1 opens the Open dialog ("BMP, JPG, GIF", the "Images" filter);
 //     the picture named there is imported into the selected palette;
+//   - a file dropped on the buttons changes nothing; dropped on the screen
+//     area it is imported;
 //   - Save SIS builds skinwright.sis, says so, and leaves no work file;
 //   - closing the window ends the program with exit code 0.
 //
@@ -21,6 +23,7 @@
 #include "app/form_logic.h"  // before <windows.h>: see app/form1_win.h
 
 #include <windows.h>
+#include <shlobj.h>
 #include <tlhelp32.h>
 
 #include <chrono>
@@ -175,6 +178,30 @@ std::set<std::string> FilesIn(const std::string& folder) {
   return names;
 }
 
+// Drops `path` on the window at `at` (client pixels) as the shell does, and
+// returns once the window has handled it. The drop's block is made in the
+// program's own memory, where it reads it.
+bool DropFile(HWND form, const std::string& path, POINT at) {
+  const std::wstring name = sz::Utf16FromUtf8(path);
+  DROPFILES header = {};
+  header.pFiles = sizeof header;
+  header.pt = at;
+  header.fWide = TRUE;
+  std::string block(reinterpret_cast<const char*>(&header), sizeof header);
+  block.append(reinterpret_cast<const char*>(name.c_str()), (name.size() + 1) * sizeof(wchar_t));
+  block.append(sizeof(wchar_t), '\0');  // the list ends with an empty name
+  DWORD pid = 0;
+  ::GetWindowThreadProcessId(form, &pid);
+  HANDLE process = ::OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE, FALSE, pid);
+  if (!process) return false;
+  void* remote = ::VirtualAllocEx(process, nullptr, block.size(), MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+  const bool written = remote && ::WriteProcessMemory(process, remote, block.data(), block.size(), nullptr);
+  ::CloseHandle(process);
+  DWORD_PTR ignored = 0;
+  return written && ::SendMessageTimeoutW(form, WM_DROPFILES, reinterpret_cast<WPARAM>(remote), 0,
+                                          SMTO_ABORTIFHUNG, 20000, &ignored);
+}
+
 struct Instance {
   DWORD pid = 0;
   DWORD parent = 0;
@@ -293,6 +320,8 @@ int main(int argc, char** argv) {
   PressKey(VK_TAB);
   PressKey(VK_TAB);
   PressKey(VK_SPACE);
+  // The screens as the core makes them, to compare with.
+  std::unique_ptr<sz::Theme> theme;
   HWND dialog = nullptr;
   WaitFor([&] { return (dialog = FindDialog(L"BMP, JPG, GIF")) != nullptr; }, kShowTimeout);
   Check(dialog != nullptr, "Command1 opens the Open dialog titled \"BMP, JPG, GIF\"");
@@ -303,12 +332,30 @@ int main(int argc, char** argv) {
     TypeText(sz::Utf16FromUtf8(picture));
     PressKey(VK_RETURN);
     Check(WaitFor([&] { return !FindDialog(L"BMP, JPG, GIF"); }, kShowTimeout), "the dialog closes");
-    auto theme = sz::Theme::Load(folder, &err);
+    theme = sz::Theme::Load(folder, &err);
     if (theme && sz::ImportPicture(*theme, 2, picture, sz::TextOptions(), &err))
       CheckShows(form, theme->screen(2).drawn(), "the picture is imported into Beach, decorated");
     else
       Check(false, "import the picture here too", err.message);
   }
+
+  // Drops: one on the buttons is refused, one on the screen area imported
+  // into the selected palette. The refused one is dropped while Beach is
+  // selected and the other on City, so Beach shows whether it was refused.
+  const std::string dropped = folder + "sample4.bmp";
+  Check(DropFile(form, dropped, {260, 120}), "drop a file on the buttons");
+  PressKey(VK_TAB, true);  // back to the tab strip
+  PressKey(VK_RIGHT);
+  CheckShows(form, LoadPicture(folder + "sample3.bmp"), "the Right arrow again shows City's sample");
+  Check(DropFile(form, dropped, {100, 150}), "drop a file on the screen area");
+  if (theme && sz::ImportPicture(*theme, 3, dropped, sz::TextOptions(), &err))
+    CheckShows(form, theme->screen(3).drawn(), "the dropped file is imported into City");
+  else
+    Check(false, "import the dropped file here too", err.message);
+  PressKey(VK_LEFT);
+  if (theme)
+    CheckShows(form, theme->screen(2).drawn(), "Beach still shows its import: the drop off the screen was refused");
+  PressKey(VK_TAB);  // to Command1; Save SIS is the next
 
   // Save SIS, the next button: the real converters under Wine.
   PressKey(VK_TAB);
