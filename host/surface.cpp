@@ -35,9 +35,25 @@ bool StoredPicture::EncodeBmp(const std::string& path, Bytes* out, Error* err) c
   return true;
 }
 
+bool StoredPicture::DecodeBands(int band_rows, RowSink& sink, Error* err) const {
+  if (file_) return file_->DecodeBands(band_rows, kSurfaceBackground, sink, err);
+  // An image in memory is handed on in copies, which the sink may keep.
+  const int w = width(), h = height();
+  band_rows = std::max(band_rows, 1);
+  sink.Begin(w, h);
+  for (int first = 0; first < h; first += band_rows) {
+    Image band = Image::Make(w, std::min(band_rows, h - first));
+    for (int y = 0; y < band.height; ++y) std::copy_n(image_->Row(first + y), w, band.Row(y));
+    if (!sink.TakeBand(first, band)) return false;
+  }
+  return true;
+}
+
 bool StoredPicture::SaveBmp(const std::string& path, Error* err) const {
-  Bytes bmp;
-  return EncodeBmp(path, &bmp, err) && WriteFileAtomic(path, bmp, err, "save");
+  if (empty()) return Fail(err, "save", path, "there is no picture to save");
+  return SaveBmp24Bands(
+      path, width(), height(),
+      [&](int band_rows, RowSink& sink, Error* e) { return DecodeBands(band_rows, sink, e); }, err);
 }
 
 Surface::Surface(int outer_width, int outer_height)

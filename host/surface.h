@@ -34,10 +34,16 @@ class StoredPicture {
   int height() const;
   // The top-left corner, at most max_width x max_height.
   bool DecodeTopLeft(int max_width, int max_height, Image* out, Error* err) const;
+  // The whole picture into `sink`, in bands of at most `band_rows` rows
+  // (see PictureFile::DecodeBands): a picture file is decoded a band at a
+  // time, never held whole.
+  bool DecodeBands(int band_rows, RowSink& sink, Error* err) const;
   // The whole picture as the bytes of a 24-bit BMP file. `path` names the
-  // destination in errors.
+  // destination in errors. For small pictures: the file is built in memory.
   bool EncodeBmp(const std::string& path, Bytes* out, Error* err) const;
-  // The whole picture as a 24-bit BMP file at `path`, overwriting.
+  // The whole picture as a 24-bit BMP file at `path` (EncodeBmp's bytes),
+  // written all or nothing a band of rows at a time, so a picture of any
+  // size is saved in a few megabytes.
   bool SaveBmp(const std::string& path, Error* err) const;
 
  private:

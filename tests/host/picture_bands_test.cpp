@@ -1,11 +1,15 @@
 // Pictures decoded and saved a band of rows at a time.
+#include <filesystem>
 #include <set>
 
 #include <gtest/gtest.h>
 
 #include "host/bmp_read.h"
+#include "host/bmp_write.h"
 #include "host/picture_file.h"
+#include "host/surface.h"
 #include "tests/host/picture_test_util.h"
+#include "tests/support/test_kit.h"
 
 namespace sz {
 namespace {
@@ -106,6 +110,76 @@ TEST(PictureBands, ASinkThatRefusesStopsTheDecode) {
     EXPECT_EQ(refuser.bands, 2);
     EXPECT_EQ(err.message, "untouched");
   }
+}
+
+// The band-by-band file is EncodeBmp24's, byte for byte, whatever order the
+// bands come in: through the stored picture (bands of the writer's size,
+// several for this picture), and through SaveBmp24Bands with bands of three
+// rows.
+TEST(PictureBands, SavedBmpIsTheEncodingOfTheWholePicture) {
+  test::TempFolder dir;
+  for (const Sample& s : Samples(150, 1900)) {
+    SCOPED_TRACE(s.name);
+    auto picture = OpenBytes(s.file);
+    ASSERT_TRUE(picture);
+    Image whole;
+    Error err;
+    ASSERT_TRUE(picture->DecodeAll(kSurfaceBackground, &whole, &err)) << err.message;
+    const Bytes want = EncodeBmp24(whole);
+
+    ASSERT_TRUE(StoredPicture(picture).SaveBmp(dir / "stored.bmp", &err)) << err.message;
+    EXPECT_TRUE(test::ReadBytes(dir / "stored.bmp") == want);
+    auto in_threes = [&](int, RowSink& sink, Error* e) {
+      return picture->DecodeBands(3, kSurfaceBackground, sink, e);
+    };
+    ASSERT_TRUE(SaveBmp24Bands(dir / "threes.bmp", whole.width, whole.height, in_threes, &err))
+        << err.message;
+    EXPECT_TRUE(test::ReadBytes(dir / "threes.bmp") == want);
+  }
+  const Image drawn = test::IndexedPicture(37, 5, test::DistinctColours(50));
+  Error err;
+  ASSERT_TRUE(StoredPicture(drawn).SaveBmp(dir / "drawn.bmp", &err)) << err.message;
+  EXPECT_TRUE(test::ReadBytes(dir / "drawn.bmp") == EncodeBmp24(drawn));
+}
+
+// A save that fails at any point leaves the old file as it was and nothing
+// beside it: a picture changed since it was opened, one cut short (after
+// some bands were written), a folder that is not there.
+TEST(PictureBands, FailedSaveLeavesTheTargetAlone) {
+  test::TempFolder dir;
+  const Bytes jpeg = test::EncodeJpeg(test::SmoothPicture(150, 1900), {});
+  const std::string target = dir / "new.bmp";
+  const std::string source = dir / "source.jpg";
+  struct Case {
+    const char* name;
+    Bytes replacement;  // written over the source after it was opened
+    std::string reason;
+  } cases[] = {
+      {"changed", Bytes(jpeg.begin(), jpeg.end() - 1), "Couldn't read '" + source + "': the file has changed since it was opened"},
+      {"cut short", {}, "Couldn't read '" + source + "': file is truncated"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::WriteText(target, "the old file");
+    const bool cut = c.replacement.empty();
+    test::WriteBytes(source, cut ? Bytes(jpeg.begin(), jpeg.begin() + jpeg.size() * 3 / 4) : jpeg);
+    Error err;
+    auto picture = PictureFile::Open(source, &err);
+    ASSERT_TRUE(picture) << err.message;
+    if (!cut) test::WriteBytes(source, c.replacement);
+    EXPECT_FALSE(StoredPicture(picture).SaveBmp(target, &err));
+    EXPECT_EQ(err.message, c.reason);
+    EXPECT_EQ(test::ReadText(target), "the old file");
+    std::size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) files += entry.exists();
+    EXPECT_EQ(files, 2u) << "something was left beside the target";
+  }
+  Error err;
+  auto picture = PictureFile::Open(source, &err);
+  ASSERT_TRUE(picture) << err.message;
+  EXPECT_FALSE(StoredPicture(picture).SaveBmp(dir / "missing/new.bmp", &err));
+  EXPECT_EQ(err.message.rfind("Couldn't save '" + dir / "missing/new.bmp" + "': ", 0), 0u)
+      << err.message;
 }
 
 }  // namespace
