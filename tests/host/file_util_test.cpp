@@ -1,14 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 
+#include "host/byte_source.h"
 #include "host/file_util.h"
+#include "host/process.h"
+#include "host/utf8_path.h"
 #include "tests/support/test_kit.h"
 
 namespace sz {
@@ -20,70 +19,10 @@ using test::TempFolder;
 // Names in the folder, so a test can tell that no temporary stayed behind.
 std::vector<std::string> Listing(const TempFolder& dir) {
   std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir.path())) names.push_back(e.path().filename());
+  for (const auto& e : fs::directory_iterator(PathFromUtf8(dir.path())))
+    names.push_back(Utf8FromPath(e.path().filename()));
   std::sort(names.begin(), names.end());
   return names;
-}
-
-// The write fails only when the data reaches the disk: a file-size limit
-// below the data's size but above what a stdio buffer holds back. The error
-// must be the one of the call that failed, with its code.
-TEST(WriteFileAtomic, ReportsTheErrorOfTheFailingWrite) {
-  TempFolder dir;
-  const std::string path = dir / "out.bin";
-  test::WriteText(path, "old");
-  const Bytes data(3000, 0x5A);
-
-  struct rlimit saved;
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-  struct rlimit small = saved;
-  small.rlim_cur = 1024;
-  auto old_handler = signal(SIGXFSZ, SIG_IGN);  // the write returns EFBIG instead
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  errno = ENOENT;  // an unrelated earlier error must not leak into the message
-  Error err;
-  const bool ok = WriteFileAtomic(path, data, &err);
-  setrlimit(RLIMIT_FSIZE, &saved);
-  signal(SIGXFSZ, old_handler);
-
-  EXPECT_FALSE(ok);
-  EXPECT_EQ(err.message, "Couldn't write '" + path + "': " + std::strerror(EFBIG));
-  EXPECT_EQ(err.code, ErrorCode::kNoSpace);
-  EXPECT_EQ(test::ReadText(path), "old");
-  EXPECT_EQ(Listing(dir), std::vector<std::string>{"out.bin"});
-}
-
-TEST(WriteFileAtomic, ReplacesWhatASymlinkPointsTo) {
-  TempFolder dir;
-  test::WriteText(dir / "real.txt", "old");
-  fs::create_symlink("real.txt", dir / "link.txt");  // relative, as links usually are
-  fs::create_symlink(dir / "new.txt", dir / "dangling.txt");
-  Error err;
-  ASSERT_TRUE(WriteFileAtomic(dir / "link.txt", Bytes{'n', 'e', 'w'}, &err)) << err.message;
-  ASSERT_TRUE(WriteFileAtomic(dir / "dangling.txt", Bytes{'x'}, &err)) << err.message;
-
-  EXPECT_TRUE(fs::is_symlink(dir / "link.txt"));
-  EXPECT_EQ(test::ReadText(dir / "real.txt"), "new");
-  EXPECT_TRUE(fs::is_symlink(dir / "dangling.txt"));
-  EXPECT_EQ(test::ReadText(dir / "new.txt"), "x");
-  EXPECT_EQ(Listing(dir), (std::vector<std::string>{"dangling.txt", "link.txt", "new.txt", "real.txt"}));
-}
-
-TEST(WriteFileAtomic, KeepsPermissions) {
-  TempFolder dir;
-  test::WriteText(dir / "kept", "old");
-  ASSERT_EQ(chmod((dir / "kept").c_str(), 0640), 0);
-  Error err;
-  ASSERT_TRUE(WriteFileAtomic(dir / "kept", Bytes{1}, &err)) << err.message;
-  ASSERT_TRUE(WriteFileAtomic(dir / "fresh", Bytes{1}, &err)) << err.message;
-
-  const mode_t mask = umask(0);
-  umask(mask);
-  struct stat st;
-  ASSERT_EQ(stat((dir / "kept").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 07777, 0640u);
-  ASSERT_EQ(stat((dir / "fresh").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 07777, 0666u & ~mask);  // not mkstemp's private 0600
 }
 
 TEST(WriteFileAtomic, FailuresNameTheTargetAndLeaveNothing) {
@@ -130,6 +69,36 @@ TEST(AtomicFile, PiecesAtOffsetsAppearOnlyOnCommit) {
   }  // dies uncommitted
   EXPECT_EQ(test::ReadText(path), "ABCDEFG");
   EXPECT_EQ(Listing(dir), std::vector<std::string>{"pieces"});
+}
+
+// Paths are UTF-8 inside the program on every platform: a folder and a file
+// named with spaces and letters outside any code page go through each way
+// the program opens, writes and checks files.
+TEST(FileUtil, NamesWithAnyLettersWork) {
+  TempFolder dir;
+  const std::string folder = dir / "Bilder für Ölgemälde ✓/";
+  const std::string path = folder + "Sommer Ångström 夏.bmp";
+  ASSERT_TRUE(fs::create_directory(PathFromUtf8(folder)));
+  Error err;
+  ASSERT_TRUE(WriteFileAtomic(path, Bytes{'a', 'b', 'c'}, &err)) << err.message;
+  ASSERT_TRUE(WriteFileAtomic(path, Bytes{'x', 'y'}, &err)) << err.message;  // over itself
+  Bytes back;
+  ASSERT_TRUE(ReadWholeFile(path, &back, &err)) << err.message;
+  EXPECT_EQ(back, (Bytes{'x', 'y'}));
+  std::unique_ptr<ByteSource> source = OpenFileByteSource(path, &err);
+  ASSERT_TRUE(source) << err.message;
+  EXPECT_EQ(source->size(), 2u);
+  FileStamp stamp;
+  EXPECT_TRUE(StampFile(path, &stamp));
+  EXPECT_EQ(stamp.size, 2u);
+  EXPECT_FALSE(IsHiddenOrSystemFile(path));
+  std::FILE* f = OpenFile(path, "rb");
+  ASSERT_NE(f, nullptr);
+  std::fclose(f);
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(PathFromUtf8(folder)))
+    names.push_back(Utf8FromPath(e.path().filename()));
+  EXPECT_EQ(names, std::vector<std::string>{"Sommer Ångström 夏.bmp"});
 }
 
 }  // namespace

@@ -294,7 +294,10 @@ TEST(PictureFile, ChangedFileIsReported) {
   auto replaced = PictureFile::Open(path, &err);
   ASSERT_TRUE(replaced) << err.message;
   test::WriteBytes(dir / "other", Cut(bmp, 10));
-  std::filesystem::rename(dir / "other", path);
+  // Either way the open picture reads what it opened: POSIX replaces the
+  // name, Windows refuses to replace a file that is open.
+  std::error_code refused;
+  std::filesystem::rename(dir / "other", path, refused);
   ASSERT_TRUE(replaced->DecodeAll(kBackground, &img, &err)) << err.message;
   EXPECT_EQ(test::FirstDifference(img, ref), "");
 }
