@@ -1,0 +1,134 @@
+#!/bin/sh
+# Builds the 64-bit Windows program on Debian 12 with mingw-w64 and packs the
+# program folder as dist/skinwright-zorb-<version>-win64.zip.
+#
+#   sh scripts/build-windows.sh           # the programs and the zip
+#   sh scripts/build-windows.sh --tests   # the test programs too
+#
+# Run as root on a fresh machine, it installs the toolchain from Debian
+# packages first. libjpeg-turbo and giflib are built for Windows from Debian's
+# own source packages, fetched through a source list private to this build
+# (nothing system-wide changes), and GoogleTest from /usr/src/googletest; all
+# three land in build-win-deps/ and are built once. The programs land in
+# build-win/run/, every one linked statically: they need no DLL beyond
+# Windows' own.
+set -e
+cd "$(dirname "$0")/.."
+top=$(pwd)
+build=$top/build-win
+deps=$top/build-win-deps
+toolchain=$top/cmake/mingw-w64-x86_64.cmake
+triple=x86_64-w64-mingw32
+tests=OFF
+[ "$1" = "--tests" ] && tests=ON
+export DEBIAN_FRONTEND=noninteractive
+
+# --- The toolchain. wine64 alone: no 32-bit Wine, these machines can't run it.
+# xvfb: the window's smoke test (tests/win_smoke) runs on a display of its own.
+need=""
+for p in g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64 cmake ninja-build googletest \
+         dpkg-dev zip xvfb; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || need="$need $p"
+done
+if [ -n "$need" ]; then
+  echo "Installing:$need"
+  apt-get update
+  apt-get install -y --no-install-recommends $need
+fi
+
+mkdir -p "$deps"
+
+# --- Debian's sources of the picture libraries, through a private source list:
+# the bookworm mirror this machine already uses, as a deb-src line.
+fetch_sources() {
+  [ -d "$deps/src/$1" ] && return 0
+  apt_dir=$deps/apt
+  if [ ! -f "$apt_dir/sources.list" ]; then
+    mirror=$(apt-cache policy | awk '$3 == "bookworm/main" { print $2; exit }')
+    if [ -z "$mirror" ]; then
+      echo "No bookworm/main entry in this machine's apt sources" >&2
+      exit 1
+    fi
+    keyring=/usr/share/keyrings/debian-archive-keyring.gpg
+    signed=""
+    [ -f "$keyring" ] && signed="[signed-by=$keyring] "
+    mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial"
+    echo "deb-src $signed$mirror bookworm main" > "$apt_dir/sources.list.tmp"
+    mv "$apt_dir/sources.list.tmp" "$apt_dir/sources.list"
+  fi
+  set -- "$1" -o Dir::Etc::SourceList="$apt_dir/sources.list" -o Dir::Etc::SourceParts=/dev/null \
+    -o Dir::State::Lists="$apt_dir/lists" -o Dir::Cache="$apt_dir/cache" \
+    -o APT::Sandbox::User=root
+  package=$1
+  shift
+  [ -f "$apt_dir/updated" ] || { apt-get "$@" update && touch "$apt_dir/updated"; }
+  rm -rf "$deps/fetch"
+  mkdir -p "$deps/fetch" "$deps/src"
+  (cd "$deps/fetch" && apt-get "$@" source "$package")
+  for d in "$deps/fetch"/*/; do
+    [ -d "$d" ] && mv "$d" "$deps/src/$package"
+  done
+  rm -rf "$deps/fetch"
+}
+
+# Configures, builds and installs one library into the cache: $1 names it,
+# $2 is its CMake source folder, the rest are its options.
+build_library() {
+  name=$1
+  src=$2
+  shift 2
+  [ -f "$deps/built-$name" ] && return 0
+  rm -rf "$deps/build/$name"
+  cmake -S "$src" -B "$deps/build/$name" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$deps" "$@"
+  cmake --build "$deps/build/$name" -j2
+  cmake --install "$deps/build/$name"
+  rm -rf "$deps/build/$name"
+  touch "$deps/built-$name"
+}
+
+fetch_sources libjpeg-turbo
+# The decoders read at most a 176 x 220 corner: SIMD would buy nothing and
+# need an assembler.
+build_library jpeg "$deps/src/libjpeg-turbo" -DENABLE_SHARED=OFF -DENABLE_STATIC=ON \
+  -DWITH_SIMD=OFF -DWITH_TURBOJPEG=OFF
+fetch_sources giflib
+build_library gif "$top/cmake/giflib" -DGIFLIB_SOURCE_DIR="$deps/src/giflib"
+if [ "$tests" = ON ]; then
+  build_library gtest /usr/src/googletest -DBUILD_GMOCK=OFF -DINSTALL_GTEST=ON
+fi
+
+# --- The programs: the Win32 window (SZ_BUILD_GUI), the converters, the CLI.
+# Tests run under Wine (scripts/test-windows.sh): the 64-bit loader alone, in
+# a Wine prefix of the build's own, quiet, and without the prompts for Wine's
+# .NET and HTML engines.
+emulator="env;WINEPREFIX=$build/wine;WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=;/usr/lib/wine/wine64"
+cmake -S "$top" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+  -DCMAKE_FIND_ROOT_PATH="$deps" -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_CROSSCOMPILING_EMULATOR="$emulator" \
+  -DSZ_BUILD_GUI=ON -DSZ_BUILD_BENCH=OFF -DSZ_BUILD_TESTS=$tests
+cmake --build "$build" -j2
+
+# --- Every program must start on a bare Windows: only the system's DLLs.
+for exe in "$build"/run/*.exe; do
+  for dll in $("$triple-objdump" -p "$exe" | awk '/DLL Name:/ { print $3 }'); do
+    case $(echo "$dll" | tr 'A-Z' 'a-z') in
+      kernel32.dll|msvcrt.dll|user32.dll|gdi32.dll|comctl32.dll|comdlg32.dll|shell32.dll|\
+      advapi32.dll|ole32.dll|oleaut32.dll|uxtheme.dll|version.dll|ws2_32.dll|api-ms-win-*) ;;
+      *) echo "$exe needs $dll, which Windows does not have" >&2; exit 1 ;;
+    esac
+  done
+done
+
+# --- The zip: the program folder under one folder of its own.
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+name=skinwright-zorb-$version-win64
+stage=$build/dist/$name
+rm -rf "$build/dist"
+mkdir -p "$stage" "$top/dist"
+cp -R "$build/run/." "$stage/"
+"$triple-strip" "$stage"/*.exe
+rm -f "$top/dist/$name.zip"
+(cd "$build/dist" && zip -qr -X "$top/dist/$name.zip" "$name")
+rm -rf "$build/dist"
+echo "$top/dist/$name.zip"
