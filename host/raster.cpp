@@ -92,21 +92,31 @@ bool BitBlt(HDC dst, int x, int y, int width, int height, HDC src, int src_x, in
   const bool rows_up = same && y > src_y;
   const bool pixels_left = same && y == src_y && x > src_x;
   const int n = right - left;
-  for (int k = 0; k < bottom - top; ++k) {
-    const int j = rows_up ? bottom - 1 - k : top + k;
-    const Colour* sr = si.Row(src_y + j) + src_x + left;
-    Colour* dr = di.Row(y + j) + x + left;
-    for (int m = 0; m < n; ++m) {
-      const int i = pixels_left ? n - 1 - m : m;
-      const Colour sv = Convert(sr[i], si.format, *s, di.format, *d);
-      Colour& dv = dr[i];
-      switch (rop) {
-        case SRCCOPY: dv = sv; break;
-        case NOTSRCCOPY: dv = ~sv & kColourMask; break;
-        case MERGEPAINT: dv = (dv | ~sv) & kColourMask; break;
-        case SRCAND: dv = dv & sv; break;
+  // The operation and the conversion are picked once, outside the loops.
+  auto walk = [&](auto convert, auto op) {
+    for (int k = 0; k < bottom - top; ++k) {
+      const int j = rows_up ? bottom - 1 - k : top + k;
+      const Colour* sr = si.Row(src_y + j) + src_x + left;
+      Colour* dr = di.Row(y + j) + x + left;
+      if (pixels_left) {
+        for (int i = n - 1; i >= 0; --i) dr[i] = op(dr[i], convert(sr[i]));
+      } else {
+        for (int i = 0; i < n; ++i) dr[i] = op(dr[i], convert(sr[i]));
       }
     }
+  };
+  auto with_op = [&](auto convert) {
+    switch (rop) {
+      case SRCCOPY: return walk(convert, [](Colour, Colour sv) { return sv; });
+      case NOTSRCCOPY: return walk(convert, [](Colour, Colour sv) { return ~sv & kColourMask; });
+      case MERGEPAINT: return walk(convert, [](Colour dv, Colour sv) { return (dv | ~sv) & kColourMask; });
+      default: return walk(convert, [](Colour dv, Colour sv) { return dv & sv; });  // SRCAND
+    }
+  };
+  if (si.format == di.format) {
+    with_op([](Colour sv) { return sv; });
+  } else {
+    with_op([&](Colour sv) { return Convert(sv, si.format, *s, di.format, *d); });
   }
   return true;
 }
