@@ -87,19 +87,19 @@ bool ParseCliArgs(const std::vector<std::string>& argv, CliArgs* args, Error* er
       args->stamp = PaletteNumber(n);
       if (!args->stamp) return BadArgument(err, "--stamp " + n, "the palette must be 1 to 4");
     } else if (arg == "--palette" || arg.rfind("--palette=", 0) == 0) {
-      std::string spec;
+      std::string assignment;
       if (arg == "--palette") {
-        if (!take_value(&spec)) return false;
+        if (!take_value(&assignment)) return false;
       } else {
-        spec = arg.substr(10);
+        assignment = arg.substr(10);
       }
-      auto eq = spec.find('=');
+      auto eq = assignment.find('=');
       if (eq == std::string::npos)
-        return BadArgument(err, "--palette " + spec, "expected N=FILE, for example 1=photo.jpg");
-      int p = PaletteNumber(spec.substr(0, eq));
-      if (!p) return BadArgument(err, "--palette " + spec, "the palette must be 1 to 4");
-      if (eq + 1 == spec.size()) return BadArgument(err, "--palette " + spec, "the file name is empty");
-      args->pictures[p - 1] = spec.substr(eq + 1);
+        return BadArgument(err, "--palette " + assignment, "expected N=FILE, for example 1=photo.jpg");
+      int p = PaletteNumber(assignment.substr(0, eq));
+      if (!p) return BadArgument(err, "--palette " + assignment, "the palette must be 1 to 4");
+      if (eq + 1 == assignment.size()) return BadArgument(err, "--palette " + assignment, "the file name is empty");
+      args->pictures[p - 1] = assignment.substr(eq + 1);
     } else {
       return BadArgument(err, argv[i], "unknown option (see --help)");
     }

@@ -5,12 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#ifndef _WIN32
-#include <sys/wait.h>
-#endif
-
-#include "bmconv_test_util.h"
+#include "tests/bmconv/bmconv_test_util.h"
 #include "host/bmp_write.h"
 #include "tools/bmconv/mbm.h"
 
@@ -18,11 +13,14 @@ namespace sz {
 namespace {
 
 using test::Bmconv;
+using test::BuiltProgram;
 using test::CompileReport;
 using test::Load;
 using test::MbmData;
 using test::ScratchDir;
+using test::RunTool;
 using test::Store;
+using test::ToolRun;
 
 const char kBanner[] = "\n\nBMCONV version 110.\n";
 
@@ -286,35 +284,27 @@ TEST(BmconvCli, AbsolutePathsAreFiles) {
 
 // The built program: exit code of the process, the SDK tool's text on
 // standard output, our reasons on standard error only.
-#ifndef _WIN32  // runs the program through a POSIX shell
 TEST(BmconvCli, TheProgram) {
   ScratchDir dir;
   dir.Copy({"a.bmp", "b.bmp"});
-  const std::string exe = std::string(SZ_RUN_DIR) + "/bmconv";
-  auto run = [&](const std::string& args) {
-    const std::string cmd = "cd '" + dir.path() + "' && '" + exe + "' " + args +
-                            " >stdout.txt 2>stderr.txt";
-    const int status = std::system(cmd.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  };
-  auto text = [&](const char* name) {
-    const Bytes b = Load(dir / name);
-    return std::string(b.begin(), b.end());
-  };
-  ASSERT_EQ(run("EidPic.mbm /c24a.bmp /c24b.bmp"), 0);
-  EXPECT_EQ(text("stdout.txt"), CompileReport("EidPic.mbm", {"a.bmp", "b.bmp"}, "Success."));
-  EXPECT_EQ(text("stderr.txt"), "");
+  const std::string exe = BuiltProgram("bmconv");
+  auto run = [&](const std::vector<std::string>& args) { return RunTool(exe, args, dir.path()); };
+
+  ToolRun r = run({"EidPic.mbm", "/c24a.bmp", "/c24b.bmp"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, CompileReport("EidPic.mbm", {"a.bmp", "b.bmp"}, "Success."));
+  EXPECT_EQ(r.err, "");
   EXPECT_EQ(Load(dir / "EidPic.mbm"), Load(MbmData("EidPic.mbm")));
 
-  ASSERT_EQ(run("x.mbm /c24a.bmp missing.bmp"), 3);
-  EXPECT_EQ(text("stdout.txt"), CompileReport("x.mbm", {"a.bmp", "missing.bmp"}, "File does not exist"));
-  EXPECT_NE(text("stderr.txt").find("Couldn't read 'missing.bmp'"), std::string::npos)
-      << text("stderr.txt");
+  r = run({"x.mbm", "/c24a.bmp", "missing.bmp"});
+  ASSERT_EQ(r.exit_code, 3);
+  EXPECT_EQ(r.out, CompileReport("x.mbm", {"a.bmp", "missing.bmp"}, "File does not exist"));
+  EXPECT_NE(r.err.find("Couldn't read 'missing.bmp'"), std::string::npos) << r.err;
 
-  ASSERT_EQ(run(""), 0);
-  EXPECT_NE(text("stdout.txt").find("Usage:"), std::string::npos);
+  r = run({});
+  ASSERT_EQ(r.exit_code, 0);
+  EXPECT_NE(r.out.find("Usage:"), std::string::npos);
 }
-#endif
 
 }  // namespace
 }  // namespace sz

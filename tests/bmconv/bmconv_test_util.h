@@ -5,15 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <filesystem>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "host/file_util.h"
 #include "host/image.h"
+#include "tests/support/test_kit.h"
 #include "tools/bmconv/bmconv_cli.h"
 
 namespace sz::test {
@@ -36,38 +35,20 @@ inline void Store(const std::string& path, const Bytes& b) {
   ASSERT_TRUE(WriteFileAtomic(path, b, &e)) << e.message;
 }
 
-// A fresh, empty folder removed at the end of the test.
-class ScratchDir {
+// The kit's scratch folder, with the golden inputs at hand.
+class ScratchDir : public TempFolder {
  public:
-  ScratchDir() {
-    static std::atomic<int> counter{0};
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    path_ = fs::temp_directory_path() /
-            ("bmconv_test_" + std::string(info ? info->name() : "x") + "_" +
-             std::to_string(std::random_device{}()) + "_" + std::to_string(counter++));
-    fs::remove_all(path_);
-    fs::create_directories(path_);
-  }
-  ~ScratchDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  std::string path() const { return path_.string(); }
-  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
   // Copies golden input files into the folder.
   void Copy(std::initializer_list<const char*> names) const {
-    for (const char* n : names) fs::copy_file(MbmData(n), path_ / n);
+    for (const char* n : names) fs::copy_file(MbmData(n), *this / n);
   }
   // Names of the files in the folder, sorted.
   std::vector<std::string> Files() const {
     std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(path_)) names.push_back(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(path())) names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
   }
-
- private:
-  fs::path path_;
 };
 
 struct RunResult {

@@ -209,10 +209,10 @@ TEST(MbmCodec, RoundTripEveryDepth) {
         if (mode.bits_per_pixel != 12) {
           EXPECT_EQ(back[0].data, in[0].data);
         }
+        Image want = img;
         for (int y = 0; y < img.height; ++y)
-          for (int x = 0; x < img.width; ++x)
-            ASSERT_EQ(back[0].image.At(x, y), ExpectedColour(img.At(x, y), mode))
-                << "first difference at " << x << "," << y;
+          for (int x = 0; x < img.width; ++x) want.At(x, y) = ExpectedColour(img.At(x, y), mode);
+        EXPECT_TRUE(test::SameImage(back[0].image, want));
       }
     }
   }

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +8,7 @@
 #include "cli/cli.h"
 #include "editor/commands.h"
 #include "host/bmp_write.h"
+#include "tests/support/test_kit.h"
 #include "tools/bmconv/mbm.h"
 #include "tools/makesis/sis_reader.h"
 
@@ -20,40 +19,30 @@ namespace fs = std::filesystem;
 
 class CliTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("sz_cli_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_ / "work");
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  void SetUp() override { fs::create_directories(dir_ / "work"); }
 
   std::string Picture(const char* name, int w, int h, int seed) {
     Image img = Image::Make(w, h);
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) img.At(x, y) = Rgb(x * 3 + seed, y + seed, (x ^ y) & 0xFF);
-    std::string path = (dir_ / name).string();
+    std::string path = dir_ / name;
     EXPECT_TRUE(SaveBmp24(path, img, nullptr));
     return path;
   }
 
-  // Runs the built program; returns its exit code, stdout in *out.
+  // Runs the built program with `args` split at spaces (the scratch paths
+  // have none); returns its exit code, stdout in *out, stderr in *err_text.
   int Run(const std::string& args, std::string* out, std::string* err_text = nullptr) {
-    std::string cmd = std::string(SZ_RUN_DIR) + "/skinwright-cli " + args + " 2>" +
-                      (dir_ / "stderr.txt").string();
-    FILE* p = popen(cmd.c_str(), "r");
-    char buf[4096];
-    out->clear();
-    while (std::size_t n = fread(buf, 1, sizeof buf, p)) out->append(buf, n);
-    int status = pclose(p);
-    if (err_text) {
-      std::ifstream e(dir_ / "stderr.txt");
-      *err_text = std::string((std::istreambuf_iterator<char>(e)), {});
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::vector<std::string> words;
+    std::istringstream split(args);
+    for (std::string w; split >> w;) words.push_back(w);
+    test::ToolRun run = test::RunTool(test::BuiltProgram("skinwright-cli"), words);
+    *out = run.out;
+    if (err_text) *err_text = run.err;
+    return run.exit_code;
   }
 
-  fs::path dir_;
+  test::TempFolder dir_;
 };
 
 Bytes ReadAll(const std::string& path) {
@@ -70,7 +59,7 @@ const SisRecord* FindByDestination(const SisContents& sis, const std::string& de
 
 TEST_F(CliTest, BuildsTheInstallationFileAndPreview) {
   std::string a = Picture("a.bmp", 200, 230, 1), b = Picture("b.bmp", 90, 120, 50);
-  std::string work = (dir_ / "work").string(), preview = (dir_ / "preview.bmp").string();
+  std::string work = dir_ / "work", preview = dir_ / "preview.bmp";
   std::string out, log;
   ASSERT_EQ(Run("--palette 1=" + a + " --palette 3=" + b + " --lines N --wallpaper 2" +
                     " --work-folder " + work + " --preview " + preview,
@@ -142,11 +131,11 @@ TEST_F(CliTest, ArgumentErrors) {
        "Couldn't use '--palette 1': expected N=FILE, for example 1=photo.jpg"},
       {"--lines", kCliBadArguments, "Couldn't use '--lines': a value must follow it"},
       {"--stamp 0", kCliBadArguments, "Couldn't use '--stamp 0': the palette must be 1 to 4"},
-      {"--palette 2=" + (dir_ / "missing.jpg").string() + " --work-folder " +
-           (dir_ / "work").string(),
-       kCliUnreadablePicture, "Couldn't read '" + (dir_ / "missing.jpg").string() + "': "},
-      {"--palette 2=" + (dir_ / "good.bmp").string() + " --work-folder " +
-           (dir_ / "no" / "such").string(),
+      {"--palette 2=" + (dir_ / "missing.jpg") + " --work-folder " +
+           (dir_ / "work"),
+       kCliUnreadablePicture, "Couldn't read '" + (dir_ / "missing.jpg") + "': "},
+      {"--palette 2=" + (dir_ / "good.bmp") + " --work-folder " +
+           (dir_ / "no/such"),
        kCliExportFailed, "Couldn't "},
   };
   for (const Case& c : cases) {

@@ -5,6 +5,7 @@
 
 #include "editor/commands.h"
 #include "host/bmp_write.h"
+#include "tests/support/test_kit.h"
 
 namespace sz {
 namespace {
@@ -14,24 +15,18 @@ namespace fs = std::filesystem;
 class ImportTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("sz_import_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-            "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
     Error err;
     theme_ = Theme::Load(std::string(SZ_ASSET_DIR) + "/", &err);
     ASSERT_TRUE(theme_) << err.message;
-    theme_->work_folder = dir_.string() + "/";
+    theme_->work_folder = dir_.path();
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   // A picture whose every pixel is distinct, written as a 24-bit BMP.
   std::string WritePicture(const char* name, int w, int h, int seed = 0) {
     Image img = Image::Make(w, h);
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) img.At(x, y) = Rgb(x + seed, y, (x * 7 + y * 3 + seed) & 0xFF);
-    std::string path = (dir_ / name).string();
+    std::string path = dir_ / name;
     EXPECT_TRUE(SaveBmp24(path, img, nullptr));
     return path;
   }
@@ -42,7 +37,7 @@ class ImportTest : public ::testing::Test {
     return img;
   }
 
-  fs::path dir_;
+  test::TempFolder dir_;
   std::unique_ptr<Theme> theme_;
 };
 
@@ -65,17 +60,7 @@ Image ExpectedScreen(Theme& theme, int p, const Image& pic, bool lines) {
   return want;
 }
 
-::testing::AssertionResult SameImage(const Image& got, const Image& want) {
-  if (got.width != want.width || got.height != want.height)
-    return ::testing::AssertionFailure() << "size " << got.width << "x" << got.height;
-  for (int y = 0; y < want.height; ++y)
-    for (int x = 0; x < want.width; ++x)
-      if (got.At(x, y) != want.At(x, y))
-        return ::testing::AssertionFailure() << "first difference at " << x << "," << y << std::hex
-                                             << ": got " << got.At(x, y) << ", want "
-                                             << want.At(x, y);
-  return ::testing::AssertionSuccess();
-}
+using test::SameImage;
 
 TEST_F(ImportTest, PaintsPictureThenDecorations) {
   struct Case {
@@ -135,7 +120,7 @@ TEST_F(ImportTest, UnreadableFileLeavesScreenUnchanged) {
       {"text.jpg", "just some text, not a picture"},
   };
   for (const Case& c : cases) {
-    std::string path = (dir_ / c.name).string();
+    std::string path = dir_ / c.name;
     std::ofstream(path, std::ios::binary) << c.content;
     Error err;
     EXPECT_FALSE(ImportPicture(*theme_, 3, path, TextOptions(), &err)) << c.name;
@@ -143,7 +128,7 @@ TEST_F(ImportTest, UnreadableFileLeavesScreenUnchanged) {
     EXPECT_TRUE(SameImage(theme_->screen(3).drawn(), before)) << c.name;
   }
   Error err;
-  EXPECT_FALSE(ImportPicture(*theme_, 3, (dir_ / "missing.bmp").string(), TextOptions(), &err));
+  EXPECT_FALSE(ImportPicture(*theme_, 3, dir_ / "missing.bmp", TextOptions(), &err));
   EXPECT_NE(err.message.find("missing.bmp"), std::string::npos) << err.message;
 }
 
@@ -164,14 +149,14 @@ TEST_F(ImportTest, BannerStampDrawsOnSelectedAndSavesBeachStoredPicture) {
 
 TEST_F(ImportTest, ThemeLoadReportsMissingAndWrongSizedAssets) {
   Error err;
-  EXPECT_FALSE(Theme::Load(dir_.string() + "/", &err));
+  EXPECT_FALSE(Theme::Load(dir_.path(), &err));
   EXPECT_NE(err.message.find("sample1.bmp"), std::string::npos) << err.message;
 
   for (const char* f : {"sample1.bmp", "sample2.bmp", "sample3.bmp", "sample4.bmp", "softkey1.bmp",
                         "softkey2.bmp", "softkey3.bmp", "softkey4.bmp", "banner.bmp"})
     fs::copy_file(fs::path(SZ_ASSET_DIR) / f, dir_ / f);
   WritePicture("lines.bmp", 176, 100);
-  EXPECT_FALSE(Theme::Load(dir_.string() + "/", &err));
+  EXPECT_FALSE(Theme::Load(dir_.path(), &err));
   EXPECT_NE(err.message.find("lines.bmp"), std::string::npos) << err.message;
   EXPECT_NE(err.message.find("176 x 136"), std::string::npos) << err.message;
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/commands.h"
+#include "tests/support/test_kit.h"
 
 namespace sz {
 namespace {
@@ -23,16 +24,6 @@ Image Expected(const Image& dst, const Image& src, int x, int y, int w, int h, C
       if (src.At(i, j) != key) out.At(dx, dy) = src.At(i, j);
     }
   return out;
-}
-
-void ExpectSame(const Image& got, const Image& want, const char* what) {
-  for (int y = 0; y < want.height; ++y)
-    for (int x = 0; x < want.width; ++x)
-      if (got.At(x, y) != want.At(x, y)) {
-        ADD_FAILURE() << what << ": first difference at " << x << "," << y << ": got " << std::hex
-                      << got.At(x, y) << ", want " << want.At(x, y);
-        return;
-      }
 }
 
 TEST(TransparentCopy, NetEffectIsPixelExact) {
@@ -73,7 +64,7 @@ TEST(TransparentCopy, NetEffectIsPixelExact) {
     Colour key = c.key;
     TransparentCopy(d, s, x, y, w, h, key);
 
-    ExpectSame(dst.image, want, c.name);
+    EXPECT_TRUE(test::SameImage(dst.image, want)) << c.name;
     EXPECT_EQ(key, c.key) << c.name;
     EXPECT_EQ(LiveScratchObjects(), scratch_before) << c.name << ": scratch objects leaked";
     EXPECT_EQ(SetBkColor(src.dc, src_background), Rgb(4, 5, 6))

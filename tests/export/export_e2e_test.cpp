@@ -192,6 +192,8 @@ TEST_F(ExportEndToEnd, FailuresKeepTheEarlierPackage) {
   TempFolder only_bmconv;
   test::CopyProgram(kRunDir + "bmconv", only_bmconv / "bmconv");
   TempFolder empty;
+  // A converter installed elsewhere on the machine must not be found.
+  test::ScopedEnvironment search_path("PATH", empty.path());
   struct Case {
     const char* name;
     std::string program_folder;

@@ -123,7 +123,7 @@ TEST(RunProcess, SearchesProgramFolderThenWorkFolderAndDropsExe) {
   EXPECT_FALSE(Spawn("notrun", work.path(), programs.path()).started);
 }
 
-// The spec'd front: nothing returned, both texts left as they were.
+// The original signature: nothing returned, both texts left as they were.
 TEST(RunHiddenAndWait, RunsInTheFolderAndKeepsItsArguments) {
   TempFolder work;
   std::string line = Helper() + " write out.txt done";

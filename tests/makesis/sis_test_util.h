@@ -16,6 +16,7 @@
 
 #include "host/file_util.h"
 #include "host/le.h"
+#include "tests/support/test_kit.h"
 #include "tools/makesis/commands.h"
 #include "tools/makesis/package.h"
 #include "tools/makesis/pkg_loader.h"
@@ -30,24 +31,10 @@ namespace fs = std::filesystem;
 
 inline fs::path DataDir() { return fs::path(SZ_TEST_DATA) / "sis"; }
 
-// A fresh folder under the system temp folder, removed afterwards.
-class TempDir {
+// The kit's scratch folder, named as a std::filesystem path.
+class TempDir : public test::TempFolder {
  public:
-  TempDir() {
-    std::random_device rd;
-    path_ = fs::temp_directory_path() / ("sz_makesis_" + std::to_string(rd()) + std::to_string(rd()));
-    fs::create_directories(path_);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  fs::path path_;
+  fs::path path() const { return TempFolder::path(); }
 };
 
 // Runs with the working folder set to `dir`, restoring it afterwards.

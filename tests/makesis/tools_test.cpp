@@ -1,9 +1,5 @@
 // makesis and dumpsis as users run them: output names, where source files
 // are found, what is never touched, and the built programs themselves.
-#include <sys/wait.h>
-
-#include <cstdlib>
-
 #include "tests/makesis/sis_test_util.h"
 
 namespace sz::sistest {
@@ -167,21 +163,16 @@ TEST(DumpsisTool, ListsExtractsAndChecks) {
 
 // The built programs, as the export runs them: exit codes and files.
 TEST(MakesisTool, BuiltPrograms) {
-  const fs::path run_dir = SZ_RUN_DIR;
-  if (!fs::exists(run_dir / "makesis")) GTEST_SKIP() << "makesis is not built";
+  const std::string makesis = test::BuiltProgram("makesis"), dumpsis = test::BuiltProgram("dumpsis");
   TempDir dir;
   CopyData("src", dir.path());
   fs::remove(dir.path() / "skinwright.sis");
-  auto run = [&](const std::string& cmd) {
-    const std::string line = "cd '" + dir.path().string() + "' && " + cmd + " > log.txt 2>&1";
-    const int status = std::system(line.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  };
-  EXPECT_EQ(run("'" + (run_dir / "makesis").string() + "' skinwright.pkg"), 0);
+  const std::string folder = dir.path().string();
+  EXPECT_EQ(test::RunTool(makesis, {"skinwright.pkg"}, folder).exit_code, 0);
   EXPECT_TRUE(fs::exists(dir.path() / "skinwright.sis"));
-  EXPECT_EQ(run("'" + (run_dir / "dumpsis").string() + "' skinwright.sis"), 0);
-  EXPECT_EQ(run("'" + (run_dir / "makesis").string() + "' missing.pkg"), 1);
-  EXPECT_EQ(run("'" + (run_dir / "dumpsis").string() + "' skinwright.pkg"), 1);
+  EXPECT_EQ(test::RunTool(dumpsis, {"skinwright.sis"}, folder).exit_code, 0);
+  EXPECT_EQ(test::RunTool(makesis, {"missing.pkg"}, folder).exit_code, 1);
+  EXPECT_EQ(test::RunTool(dumpsis, {"skinwright.pkg"}, folder).exit_code, 1);
 }
 
 }  // namespace

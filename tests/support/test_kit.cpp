@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -121,6 +122,28 @@ std::string FirstDifference(const Image& got, const Image& want) {
   if (diff.empty()) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << "got vs want: " << diff;
 }
+
+namespace {
+void SetVariable(const std::string& name, const std::string* value) {
+#ifdef _WIN32
+  _putenv_s(name.c_str(), value ? value->c_str() : "");
+#else
+  if (value) ::setenv(name.c_str(), value->c_str(), 1);
+  else ::unsetenv(name.c_str());
+#endif
+}
+}  // namespace
+
+ScopedEnvironment::ScopedEnvironment(const std::string& name, const std::string& value)
+    : name_(name) {
+  if (const char* old = std::getenv(name.c_str())) {
+    had_value_ = true;
+    old_value_ = old;
+  }
+  SetVariable(name_, &value);
+}
+
+ScopedEnvironment::~ScopedEnvironment() { SetVariable(name_, had_value_ ? &old_value_ : nullptr); }
 
 std::string BuiltProgram(const std::string& name) {
 #ifdef _WIN32

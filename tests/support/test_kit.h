@@ -46,6 +46,21 @@ std::string FirstDifference(const Image& got, const Image& want);
 // For EXPECT_TRUE(SameImage(got, want)): the first difference on failure.
 ::testing::AssertionResult SameImage(const Image& got, const Image& want);
 
+// Sets an environment variable for the guard's life and restores it after,
+// so a test can decide what the program search sees on PATH.
+class ScopedEnvironment {
+ public:
+  ScopedEnvironment(const std::string& name, const std::string& value);
+  ~ScopedEnvironment();
+  ScopedEnvironment(const ScopedEnvironment&) = delete;
+  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+ private:
+  std::string name_;
+  std::string old_value_;
+  bool had_value_ = false;
+};
+
 // A program of the build's run folder ("bmconv", "skinwright-cli", ...).
 std::string BuiltProgram(const std::string& name);
 

@@ -24,6 +24,7 @@
 #include "editor/commands.h"
 #include "host/bmp_write.h"
 #include "host/picture_file.h"
+#include "tests/support/test_kit.h"
 
 namespace sz {
 namespace {
@@ -47,22 +48,11 @@ Image Stripes() {
   return image;
 }
 
-// First differing pixel, for messages.
-std::string FirstDifference(const Image& a, const Image& b) {
-  if (a.width != b.width || a.height != b.height) return "sizes differ";
-  for (int y = 0; y < a.height; ++y)
-    for (int x = 0; x < a.width; ++x)
-      if (a.At(x, y) != b.At(x, y)) return "first differs at " + std::to_string(x) + "," + std::to_string(y);
-  return "same";
-}
-
 class Form1Test : public testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/sz_window_XXXXXX";
-    ASSERT_TRUE(mkdtemp(pattern));
-    dir_ = pattern;
-    work_folder_ = dir_ + "/";
+    work_folder_ = scratch_.path();
+    dir_ = work_folder_.substr(0, work_folder_.size() - 1);
     Error err;
     picture_ = dir_ + "/stripes.bmp";
     ASSERT_TRUE(SaveBmp24(picture_, Stripes(), &err)) << err.message;
@@ -87,10 +77,7 @@ class Form1Test : public testing::Test {
     form_->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
   }
-  void TearDown() override {
-    form_.reset();
-    fs::remove_all(dir_);
-  }
+  void TearDown() override { form_.reset(); }
 
   template <typename W = QWidget>
   W* Control(const char* name) {
@@ -151,6 +138,7 @@ class Form1Test : public testing::Test {
     };
   }
 
+  test::TempFolder scratch_;
   std::string dir_, work_folder_, picture_;
   std::unique_ptr<Form1> form_;
   std::unique_ptr<Theme> twin_;  // the same theme, changed by direct core calls
@@ -305,8 +293,7 @@ TEST_F(Form1Test, StackingOrderAndWhatShowsAtStart) {
   // surface lies inside the strip, under the screens.
   EXPECT_EQ(Shown(), ViewOf(theme.screen(1)));
   Image rendered = Rendered();
-  EXPECT_TRUE(SamePixels(rendered, theme.screen(1).drawn()))
-      << FirstDifference(rendered, theme.screen(1).drawn());
+  EXPECT_TRUE(test::SameImage(rendered, theme.screen(1).drawn()));
   const QRect strip = Control("TabStrip1")->geometry();
   for (QWidget* asset : {ViewOf(theme.work_canvas()), ViewOf(theme.banner()), ViewOf(theme.lines_overlay())})
     EXPECT_TRUE(strip.contains(asset->geometry()));
@@ -319,10 +306,10 @@ TEST_F(Form1Test, TabClickBringsThatScreenToFrontAndRedrawsNothing) {
     ClickTab(p);
     EXPECT_EQ(form_->SelectedPalette(), p);
     EXPECT_EQ(Shown(), ViewOf(form_->theme().screen(p)));
-    EXPECT_TRUE(SamePixels(Rendered(), form_->theme().screen(p).drawn()));
+    EXPECT_TRUE(test::SameImage(Rendered(), form_->theme().screen(p).drawn()));
   }
   const std::vector<Image> after = AllScreens();
-  for (int p = 0; p < kPaletteCount; ++p) EXPECT_TRUE(SamePixels(before[p], after[p]));
+  for (int p = 0; p < kPaletteCount; ++p) EXPECT_TRUE(test::SameImage(before[p], after[p]));
 }
 
 TEST_F(Form1Test, StampDrawsOnSelectedPaletteAndSavesBeachPicture) {
@@ -338,16 +325,16 @@ TEST_F(Form1Test, StampDrawsOnSelectedPaletteAndSavesBeachPicture) {
     Error err;
     ASSERT_TRUE(StampBanner(*twin_, c.stamped, &err)) << err.message;
     for (int p = 1; p <= kPaletteCount; ++p)
-      EXPECT_TRUE(SamePixels(form_->theme().screen(p).drawn(), twin_->screen(p).drawn())) << p;
+      EXPECT_TRUE(test::SameImage(form_->theme().screen(p).drawn(), twin_->screen(p).drawn())) << p;
     // Seen at once, on the screen shown.
-    EXPECT_TRUE(SamePixels(Rendered(), twin_->screen(c.stamped).drawn()));
+    EXPECT_TRUE(test::SameImage(Rendered(), twin_->screen(c.stamped).drawn()));
     // "new.bmp" is palette 2's stored picture: the Beach sample, unstamped.
     auto saved = PictureFile::Open(work_folder_ + "new.bmp", &err);
     auto sample = PictureFile::Open(std::string(SZ_ASSET_DIR) + "/sample2.bmp", &err);
     ASSERT_TRUE(saved && sample) << err.message;
     Image saved_pixels, sample_pixels;
     ASSERT_TRUE(saved->DecodeAll(kWhite, &saved_pixels, &err) && sample->DecodeAll(kWhite, &sample_pixels, &err));
-    EXPECT_TRUE(SamePixels(saved_pixels, sample_pixels));
+    EXPECT_TRUE(test::SameImage(saved_pixels, sample_pixels));
   }
   EXPECT_TRUE(messages_.empty());
 }
@@ -374,8 +361,8 @@ TEST_F(Form1Test, OpenDialogImportsIntoSelectedPalette) {
   Error err;
   ASSERT_TRUE(ImportPicture(*twin_, 2, picture_, TextOptions(), &err)) << err.message;
   for (int p = 1; p <= kPaletteCount; ++p)
-    EXPECT_TRUE(SamePixels(form_->theme().screen(p).drawn(), twin_->screen(p).drawn())) << p;
-  EXPECT_TRUE(SamePixels(Rendered(), twin_->screen(2).drawn()));
+    EXPECT_TRUE(test::SameImage(form_->theme().screen(p).drawn(), twin_->screen(p).drawn())) << p;
+  EXPECT_TRUE(test::SameImage(Rendered(), twin_->screen(2).drawn()));
 
   // The file name starts empty again on the next opening.
   PickInDialog(nullptr);
@@ -401,7 +388,7 @@ TEST_F(Form1Test, OptionsAreReadAsTypedWhenUsed) {
   off.lines_text = "y";
   Error err;
   ASSERT_TRUE(ImportPicture(*twin_, 1, picture_, off, &err));
-  EXPECT_TRUE(SamePixels(form_->theme().screen(1).drawn(), twin_->screen(1).drawn()));
+  EXPECT_TRUE(test::SameImage(form_->theme().screen(1).drawn(), twin_->screen(1).drawn()));
 }
 
 TEST_F(Form1Test, CancelOrEmptyNameChangesNothing) {
@@ -413,7 +400,7 @@ TEST_F(Form1Test, CancelOrEmptyNameChangesNothing) {
   QTest::mouseClick(Control<QPushButton>("Command1"), Qt::LeftButton);
   form_->ImportFile(QString());
   const std::vector<Image> after = AllScreens();
-  for (int p = 0; p < kPaletteCount; ++p) EXPECT_TRUE(SamePixels(before[p], after[p]));
+  for (int p = 0; p < kPaletteCount; ++p) EXPECT_TRUE(test::SameImage(before[p], after[p]));
   EXPECT_TRUE(messages_.empty());
 }
 
@@ -433,8 +420,8 @@ TEST_F(Form1Test, UnreadablePictureShowsMessageAndLeavesScreen) {
   EXPECT_TRUE(messages_[0].startsWith("Couldn't ")) << messages_[0].toStdString();
   EXPECT_TRUE(messages_[0].contains(QString::fromStdString(broken))) << messages_[0].toStdString();
   const std::vector<Image> after = AllScreens();
-  for (int p = 0; p < kPaletteCount; ++p) EXPECT_TRUE(SamePixels(before[p], after[p]));
-  EXPECT_TRUE(SamePixels(Rendered(), shown));
+  for (int p = 0; p < kPaletteCount; ++p) EXPECT_TRUE(test::SameImage(before[p], after[p]));
+  EXPECT_TRUE(test::SameImage(Rendered(), shown));
 }
 
 TEST_F(Form1Test, DroppedPictureImportsOnlyOnScreenArea) {
@@ -448,7 +435,7 @@ TEST_F(Form1Test, DroppedPictureImportsOnlyOnScreenArea) {
   EXPECT_FALSE(outside.isAccepted());
   QDropEvent drop_outside(QPointF(260, 120), Qt::CopyAction, &data, Qt::LeftButton, {});
   QApplication::sendEvent(form_.get(), &drop_outside);
-  for (int p = 0; p < kPaletteCount; ++p) EXPECT_TRUE(SamePixels(before[p], AllScreens()[p]));
+  for (int p = 0; p < kPaletteCount; ++p) EXPECT_TRUE(test::SameImage(before[p], AllScreens()[p]));
 
   QDragEnterEvent enter(QPoint(100, 150), Qt::CopyAction, &data, Qt::LeftButton, {});
   QApplication::sendEvent(form_.get(), &enter);
@@ -458,7 +445,7 @@ TEST_F(Form1Test, DroppedPictureImportsOnlyOnScreenArea) {
   Error err;
   ASSERT_TRUE(ImportPicture(*twin_, 4, picture_, TextOptions(), &err));
   for (int p = 1; p <= kPaletteCount; ++p)
-    EXPECT_TRUE(SamePixels(form_->theme().screen(p).drawn(), twin_->screen(p).drawn())) << p;
+    EXPECT_TRUE(test::SameImage(form_->theme().screen(p).drawn(), twin_->screen(p).drawn())) << p;
 }
 
 TEST_F(Form1Test, SaveSisShowsBusyCursorThenOutcome) {
