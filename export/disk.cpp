@@ -8,7 +8,9 @@ class FileSystemDisk : public ExportDisk {
  public:
   bool WriteFile(const std::string& path, const Bytes& data, const char* verb,
                  Error* err) override {
-    return WriteFileAtomic(path, data, err, verb);
+    // Everything the export writes itself is an intermediate that its
+    // clean-up deletes: no flush to disk.
+    return WriteFileAtomic(path, data, err, verb, Durability::kScratch);
   }
   std::optional<FileStamp> Stamp(const std::string& path) const override {
     FileStamp stamp;

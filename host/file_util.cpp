@@ -35,9 +35,9 @@ bool ReadWholeFile(const std::string& path, Bytes* out, Error* err, std::uint64_
 }
 
 bool WriteFileAtomic(const std::string& path, const void* data, std::size_t size, Error* err,
-                     const char* verb) {
+                     const char* verb, Durability durability) {
   AtomicFile file;
-  return file.Open(path, err, verb) && file.Write(data, size, err) && file.Commit(err);
+  return file.Open(path, err, verb, durability) && file.Write(data, size, err) && file.Commit(err);
 }
 
 }  // namespace sz

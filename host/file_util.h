@@ -30,6 +30,13 @@ bool ReadWholeFile(const std::string& path, Bytes* out, Error* err,
 //
 // Errors name the target, with `verb` ("write", "save", ...), and carry the
 // reason and code of the call that failed.
+//
+// kScratch skips the flush to disk, for files that live only for the
+// moment (the export's intermediates, deleted a moment later): a crash may
+// then lose them, never leave half of one, and flushing each would cost
+// more than making it.
+enum class Durability { kFlushed, kScratch };
+
 class AtomicFile {
  public:
   AtomicFile() = default;
@@ -37,7 +44,8 @@ class AtomicFile {
   AtomicFile(const AtomicFile&) = delete;
   AtomicFile& operator=(const AtomicFile&) = delete;
 
-  bool Open(const std::string& path, Error* err, const char* verb = "write");
+  bool Open(const std::string& path, Error* err, const char* verb = "write",
+            Durability durability = Durability::kFlushed);
   // Appends at the end of what was written so far.
   bool Write(const void* data, std::size_t size, Error* err);
   // Writes at an offset from the start (the file grows as needed); later
@@ -57,6 +65,7 @@ class AtomicFile {
   std::string target_;  // what gets replaced
   std::string temp_;
   const char* verb_ = "write";
+  Durability durability_ = Durability::kFlushed;
   std::intptr_t handle_ = -1;  // the platform's handle of the open temporary
   std::uint64_t end_ = 0;
 };
@@ -64,10 +73,11 @@ class AtomicFile {
 // Writes `data` through an AtomicFile: a failed write leaves any existing
 // file untouched and no temporary behind.
 bool WriteFileAtomic(const std::string& path, const void* data, std::size_t size, Error* err,
-                     const char* verb = "write");
+                     const char* verb = "write", Durability durability = Durability::kFlushed);
 inline bool WriteFileAtomic(const std::string& path, const Bytes& data, Error* err,
-                            const char* verb = "write") {
-  return WriteFileAtomic(path, data.data(), data.size(), err, verb);
+                            const char* verb = "write",
+                            Durability durability = Durability::kFlushed) {
+  return WriteFileAtomic(path, data.data(), data.size(), err, verb, durability);
 }
 
 }  // namespace sz

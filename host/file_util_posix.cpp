@@ -68,10 +68,12 @@ bool AtomicFile::Failed(Error* err, int platform_error) {
   return FailErrno(err, verb_, path_, platform_error);
 }
 
-bool AtomicFile::Open(const std::string& path, Error* err, const char* verb) {
+bool AtomicFile::Open(const std::string& path, Error* err, const char* verb,
+                      Durability durability) {
   Abandon();
   path_ = path;
   verb_ = verb;
+  durability_ = durability;
   end_ = 0;
   int error = 0;
   if (!ResolveTarget(path, &target_, &error)) return Failed(err, error);
@@ -117,7 +119,7 @@ bool AtomicFile::Commit(Error* err) {
   const int fd = static_cast<int>(handle_);
   // Data that the disk refuses shows up at the latest here, with its own
   // error number.
-  if (::fsync(fd) != 0) return Failed(err, errno);
+  if (durability_ == Durability::kFlushed && ::fsync(fd) != 0) return Failed(err, errno);
   handle_ = -1;
   if (::close(fd) != 0) {
     const int e = errno;
@@ -132,6 +134,7 @@ bool AtomicFile::Commit(Error* err) {
     return FailErrno(err, verb_, path_, e);
   }
   temp_.clear();
+  if (durability_ == Durability::kScratch) return true;
   // The rename itself lasts once the folder is on disk; a folder that can't
   // be synced (some file systems refuse) leaves the file written all the same.
   const int dir = ::open(FolderOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

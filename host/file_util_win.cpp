@@ -65,6 +65,39 @@ std::wstring TempSuffix(unsigned attempt) {
 constexpr DWORD kKeptAttributes =
     FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
+// The system refuses to replace a file that someone holds open, even one
+// opened to allow it (as our picture sources are). Such a file can still be
+// renamed, so it steps aside, the new file takes its name, and the old one is
+// deleted (it goes when its last user closes it). A read-only file is not
+// replaced this way either. On failure the old file is put back and the
+// error of the call that failed is kept.
+bool ReplaceOpenFile(const std::wstring& temp, const std::wstring& target, DWORD through) {
+  DWORD error = ::GetLastError();
+  const DWORD attributes = ::GetFileAttributesW(target.c_str());
+  if (error != ERROR_ACCESS_DENIED || attributes == INVALID_FILE_ATTRIBUTES ||
+      (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))) {
+    ::SetLastError(error);
+    return false;
+  }
+  for (unsigned attempt = 0; attempt < 100; ++attempt) {
+    const std::wstring aside = target + TempSuffix(attempt) + L".old";
+    if (!::MoveFileExW(target.c_str(), aside.c_str(), 0)) {
+      const DWORD why = ::GetLastError();
+      if (why == ERROR_ALREADY_EXISTS || why == ERROR_FILE_EXISTS) continue;
+      break;
+    }
+    if (::MoveFileExW(temp.c_str(), target.c_str(), through)) {
+      ::DeleteFileW(aside.c_str());
+      return true;
+    }
+    error = ::GetLastError();
+    ::MoveFileExW(aside.c_str(), target.c_str(), 0);
+    break;
+  }
+  ::SetLastError(error);
+  return false;
+}
+
 }  // namespace
 
 bool AtomicFile::Failed(Error* err, int platform_error) {
@@ -72,10 +105,12 @@ bool AtomicFile::Failed(Error* err, int platform_error) {
   return FailWin32(err, verb_, path_, static_cast<DWORD>(platform_error));
 }
 
-bool AtomicFile::Open(const std::string& path, Error* err, const char* verb) {
+bool AtomicFile::Open(const std::string& path, Error* err, const char* verb,
+                      Durability durability) {
   Abandon();
   path_ = path;
   verb_ = verb;
+  durability_ = durability;
   end_ = 0;
   std::wstring target;
   DWORD error = 0;
@@ -128,13 +163,16 @@ bool AtomicFile::Write(const void* data, std::size_t size, Error* err) {
 bool AtomicFile::Commit(Error* err) {
   if (handle_ == -1) return Fail(err, verb_, path_, "the file is not open");
   // Data the disk refuses shows up at the latest here.
-  if (!::FlushFileBuffers(AsHandle(handle_))) return Failed(err, static_cast<int>(::GetLastError()));
+  if (durability_ == Durability::kFlushed && !::FlushFileBuffers(AsHandle(handle_)))
+    return Failed(err, static_cast<int>(::GetLastError()));
   const HANDLE file = AsHandle(handle_);
   handle_ = -1;
   const std::wstring temp = Utf16FromUtf8(temp_);
+  const std::wstring target = Utf16FromUtf8(target_);
+  const DWORD through = durability_ == Durability::kFlushed ? MOVEFILE_WRITE_THROUGH : 0;
   if (!::CloseHandle(file) ||
-      !::MoveFileExW(temp.c_str(), Utf16FromUtf8(target_).c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      (!::MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | through) &&
+       !ReplaceOpenFile(temp, target, through))) {
     const DWORD error = ::GetLastError();
     ::DeleteFileW(temp.c_str());
     temp_.clear();
