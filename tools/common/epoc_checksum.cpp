@@ -45,7 +45,11 @@ std::uint32_t UidChecksum(std::uint32_t uid1, std::uint32_t uid2, std::uint32_t 
   std::uint8_t even[6], odd[6];
   for (int i = 0; i < 12; ++i) {
     const auto b = static_cast<std::uint8_t>(uids[i / 4] >> (8 * (i % 4)));
-    (i % 2 ? odd : even)[i / 2] = b;
+    if (i % 2 == 0) {
+      even[i / 2] = b;
+    } else {
+      odd[i / 2] = b;
+    }
   }
   return static_cast<std::uint32_t>(Crc16(odd, 6)) << 16 | Crc16(even, 6);
 }
