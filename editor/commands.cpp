@@ -46,7 +46,12 @@ bool ImportPicture(Theme& theme, int palette, const std::string& path, const Opt
   // Decoding happens before the screen changes, so a bad file leaves it as
   // it was.
   if (!screen.AssignPicture(StoredPicture(file), err)) return false;
+  DrawDecorations(theme, palette, options);
+  return true;
+}
 
+void DrawDecorations(Theme& theme, int palette, const Options& options) {
+  Surface& screen = theme.screen(palette);
   HDC screen_dc = screen.dc();
   if (LinesOn(options)) {
     HDC overlay_dc = theme.lines_overlay().dc();
@@ -59,7 +64,6 @@ bool ImportPicture(Theme& theme, int palette, const std::string& path, const Opt
   BitBlt(screen_dc, 0, kSoftKeyTop, kScreenWidth, kSoftKeyHeight,
          theme.soft_key_bar(palette).dc(), 0, 0, SRCCOPY);
   screen.Refresh();
-  return true;
 }
 
 bool StampBanner(Theme& theme, int palette, Error* err) {

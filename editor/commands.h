@@ -22,6 +22,12 @@ void TransparentCopy(HDC& dst, HDC& src, std::int16_t& x, std::int16_t& y, std::
 bool ImportPicture(Theme& theme, int palette, const std::string& path, const Options& options,
                    Error* err);
 
+// Draws palette `palette`'s decorations (1..4) over its screen as the phone
+// shows them: with lines on, the lines overlay over the wallpaper band (its
+// white side columns); the separator row under the top band; the soft-key
+// bar. Announces a refresh. The stored picture is left alone.
+void DrawDecorations(Theme& theme, int palette, const Options& options);
+
 // Draws the banner strip onto palette `palette` and saves palette 2's stored
 // picture as "new.bmp" in the work folder.
 bool StampBanner(Theme& theme, int palette, Error* err);

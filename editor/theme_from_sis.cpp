@@ -1,0 +1,194 @@
+#include "editor/theme_from_sis.h"
+
+#include <algorithm>
+#include <map>
+#include <vector>
+
+#include "editor/commands.h"
+#include "host/raster.h"
+#include "tools/bmconv/mbm.h"
+#include "tools/makesis/sis_reader.h"
+
+namespace sz {
+
+namespace {
+
+constexpr int kNarrowWallpaperWidth = kScreenWidth - 2;  // lines on: columns 1-174
+constexpr int kThemeBitsPerPixel = 24;
+constexpr std::size_t kEidPicBitmapCount = 1 + kPaletteCount;  // the banner, then the tops
+
+std::string Lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(),
+                 [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
+  return s;
+}
+
+// The last element of a phone path ("!:\system\apps\x\EidPic.mbm" -> "eidpic.mbm").
+std::string LastElement(const std::string& path) {
+  const std::size_t cut = path.find_last_of("\\/:");
+  return Lower(cut == std::string::npos ? path : path.substr(cut + 1));
+}
+
+std::string WallpaperName(int palette) { return "Wallpaper" + std::to_string(palette) + ".mbm"; }
+
+std::string DepthText(const MbmMode& mode) {
+  return std::to_string(mode.bits_per_pixel) + "-bit " + (mode.colour ? "colour" : "grey");
+}
+
+std::string SizeText(const MbmBitmap& b) {
+  return std::to_string(b.width) + " x " + std::to_string(b.height) + " pixels at " +
+         DepthText(b.mode);
+}
+
+class Reader {
+ public:
+  Reader(const std::string& path, Error* err) : path_(path), err_(err) {}
+
+  bool Read(const Bytes& file, SisTheme* out) {
+    SisContents sis;
+    std::string why;
+    if (!ReadSis(file, &sis, &why))
+      return Bad("it is not a readable installation file (" + why + ")");
+    if (!sis.crc_ok || !sis.uid_checksum_ok)
+      return Bad(std::string("the installation file is damaged: its ") +
+                 (sis.crc_ok ? "UID checksum" : "CRC") + " does not match its content");
+    // Records are stored in reverse script order; the script's first line
+    // for a name wins.
+    for (auto r = sis.records.rbegin(); r != sis.records.rend(); ++r) {
+      if ((r->type != kRecFile && r->type != kRecLanguageFile) || r->blobs.empty()) continue;
+      const std::string name = LastElement(r->destination);
+      if (!files_.count(name)) files_.emplace(name, &*r);
+    }
+
+    const SisRecord* eidpic = Find("eidpic.mbm");
+    if (!eidpic) return Bad("it installs no EidPic.mbm (the top pictures), so it is not a theme");
+    std::vector<MbmBitmap> tops;
+    if (!ReadBitmaps(*eidpic, "EidPic.mbm", &tops)) return false;
+    if (tops.size() != kEidPicBitmapCount)
+      return Bad("EidPic.mbm holds " + std::to_string(tops.size()) + " bitmaps; expected " +
+                 std::to_string(kEidPicBitmapCount) + " (the banner and the four top pictures)");
+
+    std::array<MbmBitmap, kPaletteCount> wallpapers;
+    for (int p = 1; p <= kPaletteCount; ++p) {
+      const MbmBitmap& top = tops[p];
+      if (top.width != kScreenWidth || top.height != kTopBandHeight ||
+          top.mode != MbmMode{kThemeBitsPerPixel, true})
+        return Bad("top picture " + std::to_string(p) + " in EidPic.mbm is " + SizeText(top) +
+                   "; expected 176 x 68 pixels at 24-bit colour");
+      const SisRecord* record = Find(Lower(WallpaperName(p)));
+      if (!record)
+        return Bad("it installs no " + WallpaperName(p) + " (the wallpaper of palette " +
+                   std::to_string(p) + ")");
+      std::vector<MbmBitmap> bitmaps;
+      if (!ReadBitmaps(*record, WallpaperName(p), &bitmaps)) return false;
+      if (bitmaps.empty()) return Bad(WallpaperName(p) + " holds no bitmap");
+      MbmBitmap& wallpaper = wallpapers[p - 1];
+      wallpaper = std::move(bitmaps.front());
+      if ((wallpaper.width != kScreenWidth && wallpaper.width != kNarrowWallpaperWidth) ||
+          wallpaper.height != kWallpaperHeight ||
+          wallpaper.mode != MbmMode{kThemeBitsPerPixel, true})
+        return Bad("the wallpaper in " + WallpaperName(p) + " is " + SizeText(wallpaper) +
+                   "; expected 176 x 132 (lines off) or 174 x 132 (lines on) at 24-bit colour");
+      if (wallpaper.width != wallpapers[0].width)
+        return Bad("the wallpaper in " + WallpaperName(p) + " is " +
+                   std::to_string(wallpaper.width) + " wide but the one in Wallpaper1.mbm is " +
+                   std::to_string(wallpapers[0].width) +
+                   ": lines around are on for all four or for none");
+    }
+
+    int background = 0;
+    if (!FindBackground(&background)) return false;
+
+    out->lines_on = wallpapers[0].width == kNarrowWallpaperWidth;
+    out->wallpaper = background;
+    const int wallpaper_left = out->lines_on ? 1 : 0;
+    for (int p = 1; p <= kPaletteCount; ++p) {
+      Image screen = Image::Make(kScreenWidth, kScreenHeight, kWhite);
+      const Image& top = tops[p].image;
+      for (int y = 0; y < kTopBandHeight; ++y)
+        std::copy_n(top.Row(y), kScreenWidth, screen.Row(y));
+      const Image& wallpaper = wallpapers[p - 1].image;
+      for (int y = 0; y < kWallpaperHeight; ++y)
+        std::copy_n(wallpaper.Row(y), wallpaper.width, screen.Row(kWallpaperTop + y) + wallpaper_left);
+      out->screens[p - 1] = std::move(screen);
+    }
+    return true;
+  }
+
+ private:
+  bool Bad(const std::string& reason) {
+    return Fail(err_, "open", path_, reason, ErrorCode::kBadData);
+  }
+
+  const SisRecord* Find(const std::string& lower_name) const {
+    auto it = files_.find(lower_name);
+    return it == files_.end() ? nullptr : it->second;
+  }
+
+  bool ReadBitmaps(const SisRecord& record, const std::string& name,
+                   std::vector<MbmBitmap>* bitmaps) {
+    std::string why;
+    if (!ReadMbm(record.blobs.front().data, bitmaps, &why))
+      return Bad(name + " in it is not a readable multi-bitmap file (" + why + ")");
+    return true;
+  }
+
+  // Which wallpaper the package installs as the phone's background: the one
+  // its source names, else the one with the same bytes.
+  bool FindBackground(int* palette) {
+    const SisRecord* record = Find("backgroundimage.mbm");
+    if (!record)
+      return Bad("it installs no background image (c:\\system\\data\\Backgroundimage.mbm), so the "
+                 "wallpaper to install is unknown");
+    const std::string source = LastElement(record->source);
+    for (int p = 1; p <= kPaletteCount; ++p)
+      if (source == Lower(WallpaperName(p))) return *palette = p, true;
+    for (int p = 1; p <= kPaletteCount; ++p)
+      if (record->blobs.front().data == Find(Lower(WallpaperName(p)))->blobs.front().data)
+        return *palette = p, true;
+    return Bad("its background image is none of Wallpaper1.mbm to Wallpaper4.mbm");
+  }
+
+  const std::string& path_;
+  Error* err_;
+  std::map<std::string, const SisRecord*> files_;  // by lower-case last element
+};
+
+}  // namespace
+
+bool ReadSisTheme(const Bytes& file, const std::string& path, SisTheme* out, Error* err) {
+  SisTheme read;
+  if (!Reader(path, err).Read(file, &read)) return false;
+  *out = std::move(read);
+  return true;
+}
+
+bool ReadSisThemeFile(const std::string& path, SisTheme* out, Error* err) {
+  Bytes file;
+  if (!ReadWholeFile(path, &file, err, kMaxThemeFileBytes)) return false;
+  return ReadSisTheme(file, path, out, err);
+}
+
+void ApplySisTheme(Theme& theme, const SisTheme& read) {
+  TextOptions options;
+  options.lines_text = read.lines_text();
+  for (int p = 1; p <= kPaletteCount; ++p) {
+    Image screen_image = read.screens[p - 1];
+    Surface& screen = theme.screen(p);
+    // An image already in memory: assigning it cannot fail.
+    screen.AssignPicture(StoredPicture(screen_image), nullptr);
+    DrawDecorations(theme, p, options);
+    // The separator row is part of the top picture as saved; the import's
+    // own one would replace a different one.
+    HDC top_dc = CreateImageDC(&screen_image);
+    BitBlt(screen.dc(), 0, kSeparatorRow, kScreenWidth, 1, top_dc, 0, kSeparatorRow, SRCCOPY);
+    ReleaseImageDC(top_dc);
+    screen.Refresh();
+  }
+}
+
+bool IsThemeFile(const std::string& path) {
+  return path.size() >= 4 && Lower(path.substr(path.size() - 4)) == ".sis";
+}
+
+}  // namespace sz

@@ -1,0 +1,271 @@
+// Reading a theme back from an installation file: fixtures are built in
+// memory with the converters' own writers, laid out as "Save SIS" lays them
+// out (the byte-exact round trip through the real export is in tests/cli).
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+
+#include "editor/commands.h"
+#include "editor/theme_from_sis.h"
+#include "tests/support/test_kit.h"
+#include "tools/bmconv/mbm.h"
+#include "tools/makesis/pkg_parser.h"
+#include "tools/makesis/sis_writer.h"
+#include "tools/makesis/unicode.h"
+
+namespace sz {
+namespace {
+
+constexpr MbmMode kColour24{24, true};
+
+// Every pixel tells palette, band and place apart; `flat` gives one colour
+// per bitmap, for small files.
+Image BandPicture(int w, int h, int palette, int band, bool flat) {
+  Image img = Image::Make(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      img.At(x, y) = flat ? Rgb(palette * 50, band * 90, 7) : Rgb(x, y * 2 + band, palette * 60);
+  return img;
+}
+
+Bytes EncodeBitmaps(const std::vector<MbmBitmap>& bitmaps) {
+  Bytes out;
+  std::string why;
+  EXPECT_TRUE(EncodeMbm(bitmaps, true, &out, &why)) << why;
+  return out;
+}
+
+// What goes into a fixture; each test changes what it is about.
+struct Fixture {
+  bool lines_on = true;
+  bool flat = false;
+  std::vector<MbmBitmap> eidpic;                          // the banner, then four tops
+  std::array<std::vector<MbmBitmap>, kPaletteCount> wallpapers;  // wallpaper, then banner
+  // Script lines by file name; a test drops or rewrites them.
+  std::map<std::string, std::string> lines;
+  // Contents by source name, overriding the encoded bitmaps.
+  std::map<std::string, Bytes> raw;
+
+  Fixture(bool with_lines, int background, bool flat_pictures = false)
+      : lines_on(with_lines), flat(flat_pictures) {
+    const MbmBitmap banner = MakeMbmBitmap(Image::Make(kScreenWidth, kBannerHeight, 0x336699),
+                                           kColour24, 0, 0);
+    eidpic.push_back(banner);
+    for (int p = 1; p <= kPaletteCount; ++p) {
+      eidpic.push_back(MakeMbmBitmap(BandPicture(kScreenWidth, kTopBandHeight, p, 0, flat),
+                                     kColour24, 0, 0));
+      const int w = lines_on ? kScreenWidth - 2 : kScreenWidth;
+      wallpapers[p - 1] = {
+          MakeMbmBitmap(BandPicture(w, kWallpaperHeight, p, 1, flat), kColour24, 0, 0),
+          MakeMbmBitmap(Image::Make(kScreenWidth, kBannerHeight, 0x336699), kMbmDefaultMode, 0, 0)};
+      const std::string n = std::to_string(p);
+      lines["Wallpaper" + n] = "\"Wallpaper" + n + ".mbm\" - \"!:\\system\\apps\\skinwright\\Wallpaper" +
+                               n + ".mbm\"";
+    }
+    lines["EidPic"] = "\"EidPic.mbm\"-\"!:\\system\\apps\\skinwright\\EidPic.mbm\"";
+    lines["Background"] = "\"Wallpaper" + std::to_string(background) +
+                          ".mbm\" - \"c:\\system\\data\\Backgroundimage.mbm\"";
+  }
+
+  Bytes Contents(const std::string& source) const {
+    if (auto it = raw.find(source); it != raw.end()) return it->second;
+    if (source == "EidPic.mbm") return EncodeBitmaps(eidpic);
+    for (int p = 1; p <= kPaletteCount; ++p)
+      if (source == "Wallpaper" + std::to_string(p) + ".mbm") return EncodeBitmaps(wallpapers[p - 1]);
+    return Bytes(source.begin(), source.end());
+  }
+
+  Bytes Sis() const {
+    std::string script = "&EN\n#{\"Theme\"},(0x1020666A),1,0,0\n";
+    for (const auto& [name, line] : lines) script += line + "\n";
+    Package pkg;
+    PkgDiagnostic diag;
+    EXPECT_TRUE(ParsePackageScript(FromUtf8(script), &pkg, &diag)) << script;
+    for (PkgLine& line : pkg.lines) {
+      line.stored_source = line.sources.at(0);
+      line.data = {Contents(ToUtf8(line.sources.at(0)))};
+    }
+    Bytes out;
+    std::string why;
+    EXPECT_TRUE(EncodeSis(pkg, &out, &why)) << why;
+    return out;
+  }
+
+  // The undecorated screen the reader must rebuild for palette p.
+  Image Screen(int p) const {
+    Image want = Image::Make(kScreenWidth, kScreenHeight, kWhite);
+    const Image top = BandPicture(kScreenWidth, kTopBandHeight, p, 0, flat);
+    const Image wall = BandPicture(lines_on ? kScreenWidth - 2 : kScreenWidth, kWallpaperHeight, p, 1, flat);
+    for (int y = 0; y < top.height; ++y)
+      for (int x = 0; x < top.width; ++x) want.At(x, y) = top.At(x, y);
+    for (int y = 0; y < wall.height; ++y)
+      for (int x = 0; x < wall.width; ++x) want.At(x + (lines_on ? 1 : 0), kWallpaperTop + y) = wall.At(x, y);
+    return want;
+  }
+};
+
+TEST(ThemeFromSis, RebuildsScreensAndBothOptions) {
+  for (bool lines : {true, false}) {
+    for (int background = 1; background <= kPaletteCount; ++background) {
+      SCOPED_TRACE("lines " + std::string(lines ? "on" : "off") + ", background " +
+                   std::to_string(background));
+      const Fixture fixture(lines, background);
+      SisTheme read;
+      Error err;
+      ASSERT_TRUE(ReadSisTheme(fixture.Sis(), "t.sis", &read, &err)) << err.message;
+      EXPECT_EQ(read.lines_on, lines);
+      EXPECT_EQ(read.lines_text(), lines ? "Y" : "N");
+      EXPECT_EQ(read.wallpaper, background);
+      EXPECT_EQ(read.wallpaper_text(), std::to_string(background));
+      for (int p = 1; p <= kPaletteCount; ++p)
+        EXPECT_TRUE(test::SameImage(read.screens[p - 1], fixture.Screen(p))) << "palette " << p;
+    }
+  }
+}
+
+TEST(ThemeFromSis, BackgroundFoundByContentWhenItsSourceNamesNoWallpaper) {
+  Fixture fixture(true, 1);
+  fixture.lines["Background"] = "\"bg.mbm\" - \"c:\\system\\data\\Backgroundimage.mbm\"";
+  fixture.raw["bg.mbm"] = fixture.Contents("Wallpaper3.mbm");
+  SisTheme read;
+  Error err;
+  ASSERT_TRUE(ReadSisTheme(fixture.Sis(), "t.sis", &read, &err)) << err.message;
+  EXPECT_EQ(read.wallpaper, 3);
+}
+
+// The screens as the import shows them: the side lines, the soft-key bar,
+// and the top picture's own separator row (here not the overlay's).
+TEST(ThemeFromSis, ApplyDrawsTheImportsDecorationsAndKeepsTheSeparatorRow) {
+  for (bool lines : {true, false}) {
+    SCOPED_TRACE(lines ? "lines on" : "lines off");
+    Error err;
+    auto theme = Theme::Load(std::string(SZ_ASSET_DIR) + "/", &err);
+    ASSERT_TRUE(theme) << err.message;
+    const Fixture fixture(lines, 2);
+    SisTheme read;
+    ASSERT_TRUE(ReadSisTheme(fixture.Sis(), "t.sis", &read, &err)) << err.message;
+    ApplySisTheme(*theme, read);
+    for (int p = 1; p <= kPaletteCount; ++p) {
+      const Image undecorated = fixture.Screen(p);
+      Image want = undecorated;
+      for (int y = kWallpaperTop; lines && y < kSoftKeyTop; ++y)
+        want.At(0, y) = want.At(kScreenWidth - 1, y) = kWhite;
+      for (int y = 0; y < kSoftKeyHeight; ++y)
+        for (int x = 0; x < kScreenWidth; ++x)
+          want.At(x, kSoftKeyTop + y) = theme->soft_key_bar(p).drawn().At(x, y);
+      ASSERT_NE(want.At(5, kSeparatorRow), theme->lines_overlay().drawn().At(5, 131 + p));
+      EXPECT_TRUE(test::SameImage(theme->screen(p).drawn(), want)) << "palette " << p;
+      // The stored picture is the screen without decorations.
+      Image stored;
+      ASSERT_TRUE(theme->screen(p).stored().DecodeTopLeft(kScreenWidth, kScreenHeight, &stored, &err));
+      EXPECT_TRUE(test::SameImage(stored, undecorated)) << "palette " << p;
+    }
+  }
+}
+
+TEST(ThemeFromSis, RefusesWhatIsNotOurThemeNamingWhatIsWrong) {
+  struct Case {
+    const char* name;
+    std::function<void(Fixture&)> spoil;
+    const char* reason;
+  };
+  const MbmBitmap small_top = MakeMbmBitmap(Image::Make(kScreenWidth, 60), kColour24, 0, 0);
+  const std::vector<Case> cases = {
+      {"no EidPic.mbm", [](Fixture& f) { f.lines.erase("EidPic"); },
+       "it installs no EidPic.mbm (the top pictures), so it is not a theme"},
+      {"no wallpaper 3", [](Fixture& f) { f.lines.erase("Wallpaper3"); },
+       "it installs no Wallpaper3.mbm (the wallpaper of palette 3)"},
+      {"no background", [](Fixture& f) { f.lines.erase("Background"); },
+       "it installs no background image (c:\\system\\data\\Backgroundimage.mbm), so the "
+       "wallpaper to install is unknown"},
+      {"background of its own",
+       [](Fixture& f) {
+         f.lines["Background"] = "\"bg.mbm\" - \"c:\\system\\data\\Backgroundimage.mbm\"";
+       },
+       "its background image is none of Wallpaper1.mbm to Wallpaper4.mbm"},
+      {"EidPic.mbm not a bitmap file", [](Fixture& f) { f.raw["EidPic.mbm"] = Bytes(64, 0x41); },
+       "EidPic.mbm in it is not a readable multi-bitmap file ("},
+      {"four bitmaps in EidPic.mbm", [](Fixture& f) { f.eidpic.pop_back(); },
+       "EidPic.mbm holds 4 bitmaps; expected 5 (the banner and the four top pictures)"},
+      {"short top", [&](Fixture& f) { f.eidpic[2] = small_top; },
+       "top picture 2 in EidPic.mbm is 176 x 60 pixels at 24-bit colour; expected 176 x 68 pixels "
+       "at 24-bit colour"},
+      {"16-bit top",
+       [](Fixture& f) {
+         f.eidpic[1] = MakeMbmBitmap(Image::Make(kScreenWidth, kTopBandHeight), {16, true}, 0, 0);
+       },
+       "top picture 1 in EidPic.mbm is 176 x 68 pixels at 16-bit colour; expected 176 x 68 pixels "
+       "at 24-bit colour"},
+      {"narrow wallpaper",
+       [](Fixture& f) {
+         f.wallpapers[1][0] = MakeMbmBitmap(Image::Make(170, kWallpaperHeight), kColour24, 0, 0);
+       },
+       "the wallpaper in Wallpaper2.mbm is 170 x 132 pixels at 24-bit colour; expected 176 x 132 "
+       "(lines off) or 174 x 132 (lines on) at 24-bit colour"},
+      {"grey wallpaper",
+       [](Fixture& f) {
+         f.wallpapers[3][0] = MakeMbmBitmap(Image::Make(174, kWallpaperHeight), {8, false}, 0, 0);
+       },
+       "the wallpaper in Wallpaper4.mbm is 174 x 132 pixels at 8-bit grey; expected 176 x 132 "
+       "(lines off) or 174 x 132 (lines on) at 24-bit colour"},
+      {"wallpaper widths differ",
+       [](Fixture& f) {
+         f.wallpapers[2][0] = MakeMbmBitmap(Image::Make(176, kWallpaperHeight), kColour24, 0, 0);
+       },
+       "the wallpaper in Wallpaper3.mbm is 176 wide but the one in Wallpaper1.mbm is 174: lines "
+       "around are on for all four or for none"},
+      {"empty wallpaper file", [](Fixture& f) { f.wallpapers[0].clear(); },
+       "Wallpaper1.mbm holds no bitmap"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fixture fixture(true, 1);
+    c.spoil(fixture);
+    SisTheme read;
+    read.wallpaper = 3;
+    Error err;
+    EXPECT_FALSE(ReadSisTheme(fixture.Sis(), "/x/t.sis", &read, &err));
+    EXPECT_EQ(err.code, ErrorCode::kBadData);
+    EXPECT_EQ(err.message.rfind(std::string("Couldn't open '/x/t.sis': ") + c.reason, 0), 0u)
+        << err.message;
+    EXPECT_EQ(read.wallpaper, 3) << "a refused file changes nothing";
+    EXPECT_TRUE(read.screens[0].empty());
+  }
+}
+
+TEST(ThemeFromSis, RefusesDamagedAndCutFilesCleanly) {
+  const Bytes good = Fixture(false, 4, true).Sis();
+  Error err;
+  SisTheme read;
+  ASSERT_TRUE(ReadSisTheme(good, "t.sis", &read, &err)) << err.message;
+
+  Bytes damaged = good;
+  damaged[0x10] ^= 0x01;  // the stored CRC
+  EXPECT_FALSE(ReadSisTheme(damaged, "t.sis", &read, &err));
+  EXPECT_EQ(err.message, "Couldn't open 't.sis': the installation file is damaged: its CRC does "
+                         "not match its content");
+
+  EXPECT_FALSE(ReadSisTheme(Bytes(good.begin(), good.begin() + 8), "t.sis", &read, &err));
+  EXPECT_EQ(err.message.rfind("Couldn't open 't.sis': it is not a readable installation file (", 0), 0u)
+      << err.message;
+  for (std::size_t n = 0; n < good.size(); ++n) {
+    const Bytes cut(good.begin(), good.begin() + n);
+    Error cut_err;
+    ASSERT_FALSE(ReadSisTheme(cut, "t.sis", &read, &cut_err)) << "cut at " << n;
+    ASSERT_EQ(cut_err.code, ErrorCode::kBadData) << "cut at " << n;
+  }
+
+  test::TempFolder dir;
+  EXPECT_FALSE(ReadSisThemeFile(dir / "missing.sis", &read, &err));
+  EXPECT_EQ(err.code, ErrorCode::kNotFound);
+  EXPECT_NE(err.message.find(dir / "missing.sis"), std::string::npos) << err.message;
+}
+
+TEST(ThemeFromSis, ThemeFilesAreTheOnesNamedSis) {
+  for (const char* name : {"a.sis", "/x/Summer.SIS", "b.Sis", ".sis"}) EXPECT_TRUE(IsThemeFile(name)) << name;
+  for (const char* name : {"a.bmp", "sis", "a.sisx", "a.sis.jpg", ""}) EXPECT_FALSE(IsThemeFile(name)) << name;
+}
+
+}  // namespace
+}  // namespace sz
