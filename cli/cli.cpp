@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "editor/commands.h"
+#include "editor/theme_from_sis.h"
 #include "export/export.h"
 #include "host/bmp_write.h"
 #include "host/utf8_path.h"
@@ -17,6 +18,9 @@ const char* const kCliUsage =
     "  --palette N=FILE   import a BMP, JPEG or GIF picture into palette N (1 Blue Sky,\n"
     "                     2 Beach, 3 City, 4 Magenta); repeatable; palettes not given\n"
     "                     keep their sample screens\n"
+    "  --from FILE.sis    start from a theme saved before: its four screens, lines\n"
+    "                     around and wallpaper; --palette replaces single palettes\n"
+    "                     and --lines, --wallpaper its options\n"
     "  --lines TEXT       lines around the wallpaper: exactly Y means on (default Y)\n"
     "  --wallpaper TEXT   which palette's wallpaper becomes the phone's background,\n"
     "                     written into the package script as typed (default 1)\n"
@@ -27,7 +31,7 @@ const char* const kCliUsage =
     "  --quiet            no progress lines\n"
     "  --help, --version\n"
     "\n"
-    "Exit codes: 0 done, 2 bad arguments, 3 unreadable picture, 4 export failed,\n"
+    "Exit codes: 0 done, 2 bad arguments, 3 unreadable picture or theme, 4 export failed,\n"
     "5 the program's own files are missing.\n";
 
 namespace {
@@ -73,8 +77,13 @@ bool ParseCliArgs(const std::vector<std::string>& argv, CliArgs* args, Error* er
       args->quiet = true;
     } else if (arg == "--lines") {
       if (!take_value(&args->options.lines_text)) return false;
+      args->lines_given = true;
     } else if (arg == "--wallpaper") {
       if (!take_value(&args->options.wallpaper_text)) return false;
+      args->wallpaper_given = true;
+    } else if (arg == "--from") {
+      if (!take_value(&args->from)) return false;
+      if (args->from.empty()) return BadArgument(err, arg, "the file name is empty");
     } else if (arg == "--work-folder") {
       if (!take_value(&args->work_folder)) return false;
       if (args->work_folder.empty()) return BadArgument(err, arg, "the folder name is empty");
@@ -165,13 +174,27 @@ int RunCli(const CliArgs& args, const std::string& program_folder, std::ostream&
                             : WithTrailingSeparator(
                                   Utf8FromPath(fs::absolute(PathFromUtf8(args.work_folder), ec)));
 
+  // The theme to start from replaces the samples before any --palette
+  // picture goes on top; like a picture, it is read before anything is written.
+  TextOptions options = args.options;
+  if (!args.from.empty()) {
+    progress("Opening the theme '" + args.from + "'");
+    SisTheme read;
+    if (!ReadSisThemeFile(args.from, &read, &err)) {
+      log << err.message << '\n';
+      return kCliUnreadablePicture;
+    }
+    if (!args.lines_given) options.lines_text = read.lines_text();
+    if (!args.wallpaper_given) options.wallpaper_text = read.wallpaper_text();
+    ApplySisTheme(*theme, read);
+  }
   // Every picture is read before anything is written.
   for (int p = 1; p <= kPaletteCount; ++p) {
     const std::string& path = args.pictures[p - 1];
     if (path.empty()) continue;
     progress("Importing '" + path + "' into palette " + std::to_string(p) + " (" +
              kPaletteCaptions[p - 1] + ")");
-    if (!ImportPicture(*theme, p, path, args.options, &err)) {
+    if (!ImportPicture(*theme, p, path, options, &err)) {
       log << err.message << '\n';
       return kCliUnreadablePicture;
     }
@@ -198,7 +221,7 @@ int RunCli(const CliArgs& args, const std::string& program_folder, std::ostream&
     log << err.message << '\n';
     return kCliExportFailed;
   }
-  ExportResult result = SaveSis(*theme, args.options, setup);
+  ExportResult result = SaveSis(*theme, options, setup);
   if (!result.ok) log << result.message << '\n';
   for (const std::string& warning : result.warnings) log << warning << '\n';
   if (!result.ok) return kCliExportFailed;

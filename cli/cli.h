@@ -15,7 +15,7 @@ namespace sz {
 enum CliExit {
   kCliOk = 0,
   kCliBadArguments = 2,
-  kCliUnreadablePicture = 3,
+  kCliUnreadablePicture = 3,  // a picture or the --from theme
   kCliExportFailed = 4,
   kCliCannotStart = 5,  // the program's own assets are missing or broken
 };
@@ -23,6 +23,11 @@ enum CliExit {
 struct CliArgs {
   std::array<std::string, kPaletteCount> pictures;  // "" keeps the sample screen
   TextOptions options;
+  // An installation file to start from (""): its screens replace the samples,
+  // its options count unless --lines or --wallpaper was given.
+  std::string from;
+  bool lines_given = false;
+  bool wallpaper_given = false;
   std::string work_folder;  // "" means the program's folder
   std::string preview;      // BMP of the four composed screens, or ""
   int stamp = 0;            // palette to stamp the banner on, 0 for none
