@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDragEnterEvent>
+#include <QDesktopServices>
 #include <QDropEvent>
 #include <QFile>
 #include <QFontMetrics>
@@ -11,6 +12,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPushButton>
 #include <QUrl>
 
 namespace sz {
@@ -62,6 +64,8 @@ QStringList ToStringList(const std::vector<std::string>& items) {
 Form1::Form1(std::unique_ptr<Theme> theme, const std::string& asset_folder, Seams seams)
     : QWidget(nullptr), seams_(std::move(seams)) {
   if (!seams_.run_modal) seams_.run_modal = [](QDialog& dialog) { return dialog.exec(); };
+  if (!seams_.open_folder)
+    seams_.open_folder = [](const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); };
   logic_ = std::make_unique<FormLogic>(std::move(theme), static_cast<FormView&>(*this),
                                        FormLogic::Seams{seams_.export_setup, seams_.save_sis});
   setObjectName("Form1");
@@ -168,12 +172,11 @@ std::string Form1::LinesText() const { return lines_->currentText().toStdString(
 std::string Form1::WallpaperText() const { return wallpaper_->currentText().toStdString(); }
 
 std::string Form1::AskFileToOpen(const OpenDialogSpec& spec) {
-  // Made afresh each time so its file name starts empty. Our own dialog
-  // rather than the desktop's: it looks the same everywhere and tests can
-  // drive it.
+  // Made afresh each time so its file name starts empty. The desktop's own
+  // dialog where the platform offers one (Qt falls back to its own).
   QFileDialog dialog(this, spec.title, FromNative(spec.start_folder));
   dialog.setObjectName("CMDialogBMP");
-  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setOption(QFileDialog::DontUseNativeDialog, seams_.qt_file_dialog);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::ExistingFile);
   dialog.setNameFilter(QString("%1 (%2)").arg(spec.filter_description,
@@ -200,7 +203,13 @@ void Form1::ShowMessage(const Message& message) {
   box.setObjectName("message");
   // A tool's own output, behind "Show Details...".
   if (!message.details.empty()) box.setDetailedText(QString::fromStdString(message.details));
+  QPushButton* open = nullptr;
+  if (!message.open_folder.empty()) {
+    open = box.addButton("Open Folder", QMessageBox::ActionRole);
+    open->setObjectName("openFolder");
+  }
   seams_.run_modal(box);
+  if (open && box.clickedButton() == open) seams_.open_folder(FromNative(message.open_folder));
 }
 
 QString Form1::DroppedFile(const QMimeData* data, const QPoint& at) const {

@@ -35,11 +35,18 @@ class Form1 : public QWidget, private FormView {
     ExportSetup export_setup;
     // The export itself. Default: SaveSis.
     std::function<ExportResult(Theme&, const Options&, const ExportSetup&)> save_sis;
+    // Opens a folder in the desktop's file manager. Default:
+    // QDesktopServices::openUrl.
+    std::function<void(const QString&)> open_folder;
+    // Qt's own Open dialog instead of the desktop's, for tests that drive it.
+    bool qt_file_dialog = false;
   };
 
   // `theme` has its work folder set; `asset_folder` (ending in a separator)
   // holds the icon and the credits picture.
-  Form1(std::unique_ptr<Theme> theme, const std::string& asset_folder, Seams seams = {});
+  Form1(std::unique_ptr<Theme> theme, const std::string& asset_folder, Seams seams);
+  Form1(std::unique_ptr<Theme> theme, const std::string& asset_folder)
+      : Form1(std::move(theme), asset_folder, Seams()) {}
   ~Form1() override;
 
   Theme& theme() { return logic_->theme(); }
@@ -56,6 +63,9 @@ class Form1 : public QWidget, private FormView {
   // Imports `path` into the selected palette, as Command1 does after its
   // dialog; an empty path changes nothing. Also what a dropped file does.
   void ImportFile(const QString& path);
+
+  // Shows a message box over the window, as the event routines do.
+  void Tell(const Message& message) { ShowMessage(message); }
 
  protected:
   void dragEnterEvent(QDragEnterEvent* event) override;

@@ -521,8 +521,16 @@ void Form1::ShowMessage(const Message& message) {
   // follows the message after a blank line.
   std::string text = message.text;
   if (!message.details.empty()) text += "\n\n" + message.details;
-  ::MessageBoxW(hwnd_, ControlText(text).c_str(), Utf16FromUtf8(kMessageTitle).c_str(),
-                MB_OK | (message.failure ? MB_ICONWARNING : MB_ICONINFORMATION));
+  // Nor buttons of our own naming: a folder is offered by a question.
+  const bool offer = !message.open_folder.empty();
+  if (offer) text += "\n\nOpen the folder?";
+  const int answer =
+      ::MessageBoxW(hwnd_, ControlText(text).c_str(), Utf16FromUtf8(kMessageTitle).c_str(),
+                    (offer ? MB_YESNO : MB_OK) |
+                        (message.failure ? MB_ICONWARNING : MB_ICONINFORMATION));
+  if (offer && answer == IDYES)
+    ::ShellExecuteW(hwnd_, L"open", Utf16FromUtf8(message.open_folder).c_str(), nullptr, nullptr,
+                    SW_SHOWNORMAL);
 }
 
 void Form1::SetBusy(bool busy) {

@@ -35,6 +35,8 @@ class Form1 : private FormView {
   Form1& operator=(const Form1&) = delete;
 
   HWND hwnd() const { return hwnd_; }
+  // Shows a message box over the window, as the event routines do.
+  void Tell(const Message& message) { ShowMessage(message); }
   // Keys the window handles before any control sees them: Tab and
   // Shift+Tab move the focus in kFocusOrder. True when `msg` was taken.
   bool PreTranslate(const MSG& msg);

@@ -7,8 +7,10 @@
 
 #include "editor/commands.h"
 #include "export/settings.h"
+#include "host/file_util.h"
 #include "host/manifest.h"
 #include "host/picture_file.h"
+#include "host/process.h"
 #include "host/surface.h"
 #include "host/utf8_path.h"
 
@@ -211,7 +213,13 @@ void FormLogic::Command2Click() {
   std::string warnings;
   for (const std::string& warning : result.warnings) warnings += "\n" + warning;
   if (result.ok) {
-    view_.ShowMessage({false, "Saved the theme as '" + result.sis_path + "'." + warnings, {}});
+    // The folder is offered too: it may not be where the user looks first.
+    const std::string folder = Utf8FromPath(PathFromUtf8(result.sis_path).parent_path());
+    view_.ShowMessage({false,
+                       "Saved the theme as '" + result.sis_path + "', in the folder '" + folder +
+                           "'." + warnings,
+                       {},
+                       folder});
     return;
   }
   view_.ShowMessage({true,
@@ -236,26 +244,58 @@ void FormLogic::Drop(int x, int y, int dpi, const std::vector<std::string>& item
   ImportFile(DroppedFile(x, y, dpi, items));
 }
 
-std::string StartUp(const std::string& program_folder) {
-  // A folder we cannot enter leaves the current folder as it was; the work
+StartPlaces StartUp(const std::string& program_folder, const std::string& user_folder) {
+  // A folder we cannot enter leaves the current folder as it was; the asset
   // folder names the program folder either way.
   std::error_code ignored;
   fs::current_path(PathFromUtf8(program_folder), ignored);
-  std::string work_folder = program_folder + static_cast<char>(fs::path::preferred_separator);
+  StartPlaces places;
+  places.asset_folder = program_folder + static_cast<char>(fs::path::preferred_separator);
+  places.work_folder = places.asset_folder;
   EnsureVisualStylesManifest();
-  return work_folder;
+  if (CanWriteInFolder(places.asset_folder)) return places;
+
+  const std::string user = WithTrailingSeparator(user_folder.empty() ? UserWorkFolder() : user_folder);
+  Error err;
+  bool first_time = false;
+  if (!ProvideCompanionFiles(places.asset_folder, user, &first_time, &err)) {
+    places.notice = {true,
+                     "Skinwright Zorb can't write in its own folder '" + places.asset_folder +
+                         "' and couldn't set up a folder of your own instead, so Save SIS will "
+                         "fail.\n\n" + err.message};
+    return places;
+  }
+  places.work_folder = user;
+  if (first_time)
+    places.notice = {false, "Skinwright Zorb can't write in its own folder '" + places.asset_folder +
+                                "', so it works in '" + user +
+                                "' instead: Save SIS saves the installation file there."};
+  return places;
 }
 
-std::unique_ptr<Theme> LoadStartTheme(const std::string& work_folder, Message* failure) {
-  // The assets lie beside the program, in the work folder.
+std::unique_ptr<Theme> LoadStartTheme(const std::string& asset_folder,
+                                      const std::string& work_folder, Message* failure) {
   Error err;
-  std::unique_ptr<Theme> theme = Theme::Load(work_folder, &err);
+  std::unique_ptr<Theme> theme = Theme::Load(asset_folder, &err);
   if (!theme) {
     *failure = {true, err.message, {}};
     return nullptr;
   }
   theme->work_folder = work_folder;
   return theme;
+}
+
+const char* const kNoDisplayMessage =
+    "SkinwrightZorb: no display to open the window on (DISPLAY and WAYLAND_DISPLAY are unset); "
+    "skinwright-cli makes themes without one (skinwright-cli --help)";
+
+bool HasDisplay(const std::vector<std::string>& args,
+                const std::function<std::string(const char*)>& env) {
+  for (const std::string& arg : args)
+    if (arg == "-platform" || arg == "--platform" || arg.starts_with("-platform=")) return true;
+  for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+    if (!env(name).empty()) return true;
+  return false;
 }
 
 }  // namespace sz

@@ -160,6 +160,9 @@ struct Message {
   bool failure = false;
   std::string text;
   std::string details;  // a tool's own output, shown on demand; may be empty
+  // A folder the message offers to open in the desktop's file manager (the
+  // installation file's); empty: no offer.
+  std::string open_folder;
 };
 
 // What the logic needs of a window.
@@ -241,14 +244,40 @@ class FormLogic {
 
 // --- Start-up ---------------------------------------------------------------
 
-// Makes `program_folder` the current folder and runs the manifest step (which
-// may relaunch the program and not return). Returns the work folder: the
-// program folder followed by one separator, even when the folder already ends
-// in one (a program in "/" gets "//", which names the same folder).
-std::string StartUp(const std::string& program_folder);
+struct StartPlaces {
+  // The program folder followed by one separator, even when the folder
+  // already ends in one (a program in "/" gets "//", which names the same
+  // folder): the assets, the converters and the companion files lie there.
+  std::string asset_folder;
+  // Where Save SIS makes its files and the installation file lands, ending
+  // in a separator: the program folder when this process can write there,
+  // else the user's own folder.
+  std::string work_folder;
+  // What to tell the user once the window shows; empty text: nothing.
+  Message notice;
+};
 
-// The theme from the assets in the work folder, its work folder set; null
+// Makes `program_folder` the current folder, runs the manifest step (which
+// may relaunch the program and not return) and picks the work folder. A
+// program folder it cannot write in (an installed program, a shared folder)
+// sends the work to `user_folder` (UserWorkFolder() when empty), made with
+// its parents; the first time, when that folder has no companion files yet,
+// they are copied there and the notice says where the work goes and why. If
+// the user folder cannot be made either, the work stays in the program
+// folder and the notice says why.
+StartPlaces StartUp(const std::string& program_folder, const std::string& user_folder = "");
+
+// The theme from the assets in `asset_folder`, with `work_folder` set; null
 // with the message to show when an asset is missing or unreadable.
-std::unique_ptr<Theme> LoadStartTheme(const std::string& work_folder, Message* failure);
+std::unique_ptr<Theme> LoadStartTheme(const std::string& asset_folder,
+                                      const std::string& work_folder, Message* failure);
+
+// Whether the Qt window has a display to open on: a platform named by
+// `-platform` among the arguments or by QT_QPA_PLATFORM, or a display named
+// by DISPLAY or WAYLAND_DISPLAY. `env` reads a variable ("" when unset).
+bool HasDisplay(const std::vector<std::string>& args,
+                const std::function<std::string(const char*)>& env);
+// The one line printed, with exit code 1, when there is none.
+extern const char* const kNoDisplayMessage;
 
 }  // namespace sz

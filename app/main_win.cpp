@@ -42,17 +42,19 @@ std::string ProgramFolder() {
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int show_command) {
   BecomeDpiAware();
-  const std::string work_folder = sz::StartUp(ProgramFolder());
+  const sz::StartPlaces places = sz::StartUp(ProgramFolder());
   sz::Message failure;
-  std::unique_ptr<sz::Theme> theme = sz::LoadStartTheme(work_folder, &failure);
+  std::unique_ptr<sz::Theme> theme =
+      sz::LoadStartTheme(places.asset_folder, places.work_folder, &failure);
   if (!theme) {
     ::MessageBoxW(nullptr, sz::Utf16FromUtf8(failure.text).c_str(),
                   sz::Utf16FromUtf8(sz::kMessageTitle).c_str(), MB_OK | MB_ICONERROR);
     return 1;
   }
-  sz::Form1 form(std::move(theme), work_folder);
+  sz::Form1 form(std::move(theme), places.asset_folder);
   ::ShowWindow(form.hwnd(), show_command);
   ::UpdateWindow(form.hwnd());
+  if (!places.notice.text.empty()) form.Tell(places.notice);
   MSG msg;
   while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
     if (form.PreTranslate(msg)) continue;

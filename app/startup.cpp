@@ -37,22 +37,24 @@ class FirstPaint : public QObject {
 
 }  // namespace
 
-std::string StartUp(const QString& program_folder) {
-  return StartUp(QFile::encodeName(QDir::toNativeSeparators(program_folder)).toStdString());
+StartPlaces StartUp(const QString& program_folder, const std::string& user_folder) {
+  return StartUp(QFile::encodeName(QDir::toNativeSeparators(program_folder)).toStdString(),
+                 user_folder);
 }
 
 int RunProgram(QApplication& app, const QString& program_folder,
                const std::function<void(Form1&)>& on_shown) {
-  const std::string work_folder = StartUp(program_folder);
+  const StartPlaces places = StartUp(program_folder);
   Message failure;
-  std::unique_ptr<Theme> theme = LoadStartTheme(work_folder, &failure);
+  std::unique_ptr<Theme> theme = LoadStartTheme(places.asset_folder, places.work_folder, &failure);
   if (!theme) {
     QMessageBox::critical(nullptr, kMessageTitle, QString::fromStdString(failure.text));
     return 1;
   }
-  Form1 form(std::move(theme), work_folder);
+  Form1 form(std::move(theme), places.asset_folder);
   if (on_shown) new FirstPaint(form, on_shown);
   form.show();
+  if (!places.notice.text.empty()) form.Tell(places.notice);
   return app.exec();
 }
 

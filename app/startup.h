@@ -7,12 +7,14 @@
 #include <QApplication>
 #include <QString>
 
+#include "app/form_logic.h"
+
 namespace sz {
 
 class Form1;
 
 // StartUp of app/form_logic.h for a folder as Qt names it.
-std::string StartUp(const QString& program_folder);
+StartPlaces StartUp(const QString& program_folder, const std::string& user_folder = "");
 
 // The program: start-up in `program_folder`, the theme loaded from the assets
 // there, the window shown; returns the exit code when the window is closed.

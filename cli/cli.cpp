@@ -7,6 +7,7 @@
 #include "editor/theme_from_sis.h"
 #include "export/export.h"
 #include "host/bmp_write.h"
+#include "host/process.h"
 #include "host/utf8_path.h"
 
 namespace sz {
@@ -24,7 +25,8 @@ const char* const kCliUsage =
     "  --lines TEXT       lines around the wallpaper: exactly Y means on (default Y)\n"
     "  --wallpaper TEXT   which palette's wallpaper becomes the phone's background,\n"
     "                     written into the package script as typed (default 1)\n"
-    "  --work-folder DIR  where the files are made (default: the program's folder)\n"
+    "  --work-folder DIR  where the files are made, created when missing (default: the\n"
+    "                     program's folder, or the user's own when that is read-only)\n"
     "  --preview FILE     also save the four composed screens side by side (704 x 220 BMP)\n"
     "  --stamp N          draw the banner on palette N and save palette 2's picture\n"
     "                     as new.bmp in the work folder\n"
@@ -32,7 +34,7 @@ const char* const kCliUsage =
     "  --help, --version\n"
     "\n"
     "Exit codes: 0 done, 2 bad arguments, 3 unreadable picture or theme, 4 export failed,\n"
-    "5 the program's own files are missing.\n";
+    "5 the program's own files (assets, companion files, bmconv, makesis) are missing.\n";
 
 namespace {
 
@@ -129,22 +131,6 @@ Image ComposePreview(Theme& theme) {
   return out;
 }
 
-// The package takes the two phone-side companion files from the work folder.
-// A work folder of the user's own gets copies of the ones beside the program,
-// unless it has its own already.
-bool ProvideCompanionFiles(const std::string& program_folder, const std::string& work_folder,
-                           Error* err) {
-  namespace fs = std::filesystem;
-  for (const char* name : {"stowfix.dat", "unstow.dat"}) {
-    std::error_code ec;
-    if (fs::exists(PathFromUtf8(work_folder + name), ec)) continue;
-    Bytes data;
-    if (!ReadWholeFile(program_folder + name, &data, err)) return false;
-    if (!WriteFileAtomic(work_folder + name, data, err)) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 int RunCli(const CliArgs& args, const std::string& program_folder, std::ostream& out,
@@ -169,10 +155,25 @@ int RunCli(const CliArgs& args, const std::string& program_folder, std::ostream&
   }
   namespace fs = std::filesystem;
   std::error_code ec;
-  theme->work_folder = args.work_folder.empty()
-                            ? program_folder
-                            : WithTrailingSeparator(
-                                  Utf8FromPath(fs::absolute(PathFromUtf8(args.work_folder), ec)));
+  // Without --work-folder the work happens beside the program, as in the
+  // window; a program folder it cannot write in (an installed program) sends
+  // it to the user's own folder, as the window does.
+  std::string work_folder = args.work_folder;
+  if (work_folder.empty() && !CanWriteInFolder(program_folder)) {
+    work_folder = UserWorkFolder();
+    progress("Working in '" + work_folder + "': the program's folder '" + program_folder +
+             "' is not writable");
+  }
+  theme->work_folder = work_folder.empty()
+                           ? program_folder
+                           : WithTrailingSeparator(
+                                 Utf8FromPath(fs::absolute(PathFromUtf8(work_folder), ec)));
+  // The program's own files are checked before any work, so a broken
+  // installation is told as such and not as a failed export step.
+  if (!CheckProgramFiles(program_folder, theme->work_folder, &err)) {
+    log << err.message << '\n';
+    return kCliCannotStart;
+  }
 
   // The theme to start from replaces the samples before any --palette
   // picture goes on top; like a picture, it is read before anything is written.
@@ -199,6 +200,13 @@ int RunCli(const CliArgs& args, const std::string& program_folder, std::ostream&
       return kCliUnreadablePicture;
     }
   }
+  // A work folder of the user's own is made when missing (with its parents)
+  // and gets the companion files it lacks.
+  if (!work_folder.empty() &&
+      !ProvideCompanionFiles(program_folder, theme->work_folder, nullptr, &err)) {
+    log << err.message << '\n';
+    return kCliExportFailed;
+  }
   if (args.stamp) {
     progress("Stamping the banner on palette " + std::to_string(args.stamp));
     if (!StampBanner(*theme, args.stamp, &err)) {
@@ -208,6 +216,15 @@ int RunCli(const CliArgs& args, const std::string& program_folder, std::ostream&
   }
   if (!args.preview.empty()) {
     progress("Saving the preview '" + args.preview + "'");
+    const fs::path preview_folder = fs::absolute(PathFromUtf8(args.preview), ec).parent_path();
+    if (!fs::is_directory(preview_folder, ec)) {
+      log << MakeError("save", args.preview,
+                       "its folder '" + Utf8FromPath(preview_folder) + "' does not exist",
+                       ErrorCode::kNotFound)
+                 .message
+          << '\n';
+      return kCliExportFailed;
+    }
     if (!SaveBmp24(args.preview, ComposePreview(*theme), &err)) {
       log << err.message << '\n';
       return kCliExportFailed;
@@ -217,12 +234,10 @@ int RunCli(const CliArgs& args, const std::string& program_folder, std::ostream&
   ExportSetup setup;
   setup.program_folder = program_folder;
   setup.progress = progress;
-  if (!args.work_folder.empty() && !ProvideCompanionFiles(program_folder, theme->work_folder, &err)) {
-    log << err.message << '\n';
-    return kCliExportFailed;
-  }
+  setup.wallpaper_field = "--wallpaper";
   ExportResult result = SaveSis(*theme, options, setup);
   if (!result.ok) log << result.message << '\n';
+  if (!result.ok && result.output_apart) log << result.tool_output;
   for (const std::string& warning : result.warnings) log << warning << '\n';
   if (!result.ok) return kCliExportFailed;
   out << result.sis_path << '\n';

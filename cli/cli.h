@@ -17,7 +17,7 @@ enum CliExit {
   kCliBadArguments = 2,
   kCliUnreadablePicture = 3,  // a picture or the --from theme
   kCliExportFailed = 4,
-  kCliCannotStart = 5,  // the program's own assets are missing or broken
+  kCliCannotStart = 5,  // the program's own files (assets, companions, converters) are missing
 };
 
 struct CliArgs {

@@ -1,9 +1,15 @@
 #include "export/export.h"
 
+#include <filesystem>
 #include <optional>
+#include <string_view>
+#include <system_error>
 
 #include "export/text_files.h"
+#include "host/file_util.h"
+#include "host/process.h"
 #include "host/raster.h"
+#include "host/utf8_path.h"
 
 namespace sz {
 
@@ -197,8 +203,25 @@ class Pipeline {
 
   // Step 10. makesis names its output after the script.
   bool BuildPackage() {
-    return RunTool(ExportStep::kBuildPackage, std::string("makesis.exe ") + kPackageScriptFile,
-                   kInstallationFile, "build");
+    if (RunTool(ExportStep::kBuildPackage, std::string("makesis.exe ") + kPackageScriptFile,
+                kInstallationFile, "build"))
+      return true;
+    // The script names the background wallpaper after the option as typed,
+    // so a text naming none makes makesis miss a file the clean-up has
+    // removed by the time anyone looks. Say what the user can change.
+    const std::string wallpaper = options_.wallpaper();
+    const bool names_wallpaper = wallpaper.size() == 1 && wallpaper[0] >= '1' &&
+                                 wallpaper[0] <= '0' + kPaletteCount;
+    if (!names_wallpaper && !result_.tool_output.empty()) {
+      result_.message = MakeError("build", w_ + kInstallationFile,
+                                  "\"" + setup_.wallpaper_field +
+                                      "\" must be 1, 2, 3 or 4, the palette whose wallpaper "
+                                      "becomes the phone's background; '" + wallpaper +
+                                      "' names none")
+                            .message;
+      result_.output_apart = true;
+    }
+    return false;
   }
 
   // Step 11, whatever happened before. What it cannot do only warns: the
@@ -243,6 +266,49 @@ const char* ExportStepName(ExportStep step) {
     case ExportStep::kCleanup: return "clean up";
   }
   return "unknown step";
+}
+
+bool ProvideCompanionFiles(const std::string& program_folder, const std::string& work_folder,
+                           bool* copied, Error* err) {
+  namespace fs = std::filesystem;
+  if (copied) *copied = false;
+  std::error_code ec;
+  fs::create_directories(PathFromUtf8(work_folder), ec);
+  if (ec) return Fail(err, "create", work_folder, ec.message(), ErrorCodeFromErrno(ec.value()));
+  const std::string from = WithTrailingSeparator(program_folder);
+  const std::string to = WithTrailingSeparator(work_folder);
+  for (const char* name : kCompanionFiles) {
+    if (fs::exists(PathFromUtf8(to + name), ec)) continue;
+    Bytes data;
+    if (!ReadWholeFile(from + name, &data, err) || !WriteFileAtomic(to + name, data, err))
+      return false;
+    if (copied) *copied = true;
+  }
+  return true;
+}
+
+bool CheckProgramFiles(const std::string& program_folder, const std::string& work_folder,
+                       Error* err) {
+  namespace fs = std::filesystem;
+  const std::string program = WithTrailingSeparator(program_folder);
+  const std::string work = WithTrailingSeparator(work_folder);
+  for (const char* name : kCompanionFiles) {
+    std::error_code ec;
+    if (!fs::is_regular_file(PathFromUtf8(work + name), ec) &&
+        !fs::is_regular_file(PathFromUtf8(program + name), ec))
+      return Fail(err, "find", program + name,
+                  "the package needs it, in the work folder or beside the program",
+                  ErrorCode::kNotFound);
+  }
+  // As the export's command lines name them.
+  for (std::string_view tool : {"bmconv.exe", "makesis.exe"}) {
+    if (FindProgram(std::string(tool), program, work).empty())
+      return Fail(err, "find", program + std::string(tool.substr(0, tool.size() - 4)),
+                  "Save SIS runs it; it is looked for beside the program, in the work folder "
+                  "and on the search path",
+                  ErrorCode::kNotFound);
+  }
+  return true;
 }
 
 ExportResult SaveSis(Theme& theme, const Options& options, const ExportSetup& setup) {

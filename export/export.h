@@ -53,6 +53,10 @@ struct ExportResult {
   std::string message;
   // The failing tool's output as it printed it (empty for other failures).
   std::string tool_output;
+  // True when `message` tells the cause in the user's terms without the
+  // tool's words, which a front end then shows apart (a wallpaper text that
+  // names no wallpaper, say).
+  bool output_apart = false;
   // Things that went wrong without spoiling the result, such as files the
   // clean-up could not remove. One message each.
   std::vector<std::string> warnings;
@@ -67,7 +71,24 @@ struct ExportSetup {
   ExportDisk* disk = nullptr;
   // Called once per step (and per tool run) with one line of progress.
   std::function<void(const std::string&)> progress;
+  // How the front end calls the wallpaper option, for messages.
+  std::string wallpaper_field = "Install wallpaper";
 };
+
+// Readies a work folder that is not the program's own: makes it with its
+// parents and copies into it each companion file (kCompanionFiles) it lacks
+// from `program_folder`; files it has are the user's and stay. *copied (when
+// not null) tells whether anything was copied.
+bool ProvideCompanionFiles(const std::string& program_folder, const std::string& work_folder,
+                           bool* copied, Error* err);
+
+// Whether what the export needs of the program is there: each companion
+// file in `work_folder` or, failing that, in `program_folder` (where
+// ProvideCompanionFiles takes it from), and bmconv and makesis found as the
+// export will look for them. Fails with kNotFound naming the first missing
+// one. Reads nothing and writes nothing.
+bool CheckProgramFiles(const std::string& program_folder, const std::string& work_folder,
+                       Error* err);
 
 // Runs the export for the theme as it stands, reading the options when each
 // step needs them. The palette screens are only read. The work canvas keeps

@@ -78,6 +78,18 @@ std::string FindProgram(const std::string& name, const std::string& program_fold
 // The folder of the running executable, ending in a separator.
 std::string ThisProgramFolder();
 
+// The user's own folder for this program's work, ending in a separator: on
+// POSIX "$XDG_DATA_HOME/skinwright-zorb/" ($XDG_DATA_HOME defaulting to
+// "$HOME/.local/share" when unset or not absolute), on Windows
+// "%LOCALAPPDATA%\Skinwright Zorb\". "" when the environment names no home.
+// Only named here; it may not exist yet.
+std::string UserWorkFolder();
+
+// Whether this process can make files in `folder`, found by making (and
+// removing) one: permission bits alone mislead (root ignores them, a
+// read-only mount overrides them).
+bool CanWriteInFolder(const std::string& folder);
+
 // Who wrote a file: a tool's exit code alone does not prove it wrote its
 // output, and a file left from an earlier run must not pass for a new one.
 // Two stamps of one path differ whenever the file was written or replaced in

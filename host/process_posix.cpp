@@ -95,6 +95,23 @@ std::string ThisProgramFolder() {
   return WithSlash(self.parent_path().string());
 }
 
+std::string UserWorkFolder() {
+  const char* data_home = std::getenv("XDG_DATA_HOME");
+  if (data_home && data_home[0] == '/') return WithSlash(data_home) + "skinwright-zorb/";
+  const char* home = std::getenv("HOME");
+  if (!home || !home[0]) return "";
+  return WithSlash(home) + ".local/share/skinwright-zorb/";
+}
+
+bool CanWriteInFolder(const std::string& folder) {
+  std::string probe = WithSlash(folder) + ".skinwright-probe-XXXXXX";
+  const int fd = ::mkstemp(probe.data());
+  if (fd < 0) return false;
+  ::close(fd);
+  ::unlink(probe.c_str());
+  return true;
+}
+
 std::string FindProgram(const std::string& name, const std::string& program_folder,
                         const std::string& working_folder, bool executable) {
   if (name.empty()) return "";

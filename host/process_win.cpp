@@ -111,6 +111,23 @@ std::string ThisProgramFolder() {
   return slash == std::wstring::npos ? "" : Utf8FromUtf16(path.substr(0, slash + 1));
 }
 
+std::string UserWorkFolder() {
+  const DWORD size = ::GetEnvironmentVariableW(L"LOCALAPPDATA", nullptr, 0);
+  if (size == 0) return "";
+  std::wstring folder(size, L'\0');
+  folder.resize(::GetEnvironmentVariableW(L"LOCALAPPDATA", folder.data(), size));
+  if (folder.empty()) return "";
+  return Utf8FromUtf16(WithBackslash(folder) + L"Skinwright Zorb\\");
+}
+
+bool CanWriteInFolder(const std::string& folder) {
+  // GetTempFileNameW makes the file under a name of its own choosing.
+  wchar_t probe[MAX_PATH + 1] = {};
+  if (!::GetTempFileNameW(Utf16FromUtf8(folder).c_str(), L"szw", 0, probe)) return false;
+  ::DeleteFileW(probe);
+  return true;
+}
+
 // CreateProcess's search, with the caller's program folder in the place of
 // the folder of the program that starts it and the child's working folder
 // next: the program folder, the working folder, the current folder, the

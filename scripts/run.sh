@@ -4,7 +4,7 @@ set -e
 cd "$(dirname "$0")/.."
 sh scripts/install-deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build -j"$(nproc)" --target SkinwrightZorb skinwright-cli bmconv makesis sz_assets
+cmake --build build -j"$(nproc)" --target SkinwrightZorb skinwright-cli bmconv makesis dumpsis sz_assets
 if [ -z "$DISPLAY" ] && [ -z "$WAYLAND_DISPLAY" ]; then
   echo "No display here, so the window cannot open. Build a theme without it:"
   echo "  build/run/skinwright-cli --palette 1=photo.jpg --lines Y --wallpaper 1"

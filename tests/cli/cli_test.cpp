@@ -134,9 +134,16 @@ TEST_F(CliTest, ArgumentErrors) {
       {"--palette 2=" + (dir_ / "missing.jpg") + " --work-folder " +
            (dir_ / "work"),
        kCliUnreadablePicture, "Couldn't read '" + (dir_ / "missing.jpg") + "': "},
-      {"--palette 2=" + (dir_ / "good.bmp") + " --work-folder " +
-           (dir_ / "no/such"),
-       kCliExportFailed, "Couldn't "},
+      {"--palette 2=" + (dir_ / "good.bmp") + " --work-folder " + (dir_ / "work") +
+           " --preview " + (dir_ / "no/such/preview.bmp"),
+       kCliExportFailed,
+       "Couldn't save '" + (dir_ / "no/such/preview.bmp") + "': its folder '" +
+           (dir_ / "no/such") + "' does not exist"},
+      {"--wallpaper 7 --work-folder " + (dir_ / "work"), kCliExportFailed,
+       "Couldn't build '" + (dir_ / "work/skinwright.sis") +
+           "': \"--wallpaper\" must be 1, 2, 3 or 4, the palette whose wallpaper becomes the "
+           "phone's background; '7' names none\n"
+           "Processing skinwright.pkg...\nskinwright.pkg(6) : error: file not found\n"},
   };
   for (const Case& c : cases) {
     std::string out, log;
@@ -146,8 +153,63 @@ TEST_F(CliTest, ArgumentErrors) {
         << c.args << "\nstderr: " << log;
     EXPECT_TRUE(out.empty()) << c.args;
   }
-  // An unreadable picture stops before anything is written.
-  EXPECT_TRUE(fs::is_empty(dir_ / "work"));
+  // An unreadable picture stops before anything is written; the failed ones
+  // leave only the companion files.
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(dir_ / "work")) left.push_back(e.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"stowfix.dat", "unstow.dat"}));
+}
+
+// A work folder that does not exist yet is made, parents and all.
+TEST_F(CliTest, MakesAMissingWorkFolderWithItsParents) {
+  const std::string work = dir_ / "themes/summer";
+  std::string out, log;
+  ASSERT_EQ(Run("--quiet --work-folder " + work + " --preview " + work + "/preview.bmp", &out, &log),
+            kCliOk)
+      << log;
+  EXPECT_EQ(out, work + "/skinwright.sis\n");
+  EXPECT_TRUE(fs::is_regular_file(work + "/preview.bmp"));
+}
+
+// Each of the program's own files missing: exit 5 naming it, before any
+// step runs or anything is written.
+TEST_F(CliTest, MissingProgramFilesAreNamedBeforeAnyWork) {
+  // Nothing on the search path stands in for a missing converter.
+  test::ScopedEnvironment path("PATH", dir_ / "work");
+  for (const char* missing : {"stowfix.dat", "unstow.dat", "bmconv", "makesis", "sample1.bmp"}) {
+    SCOPED_TRACE(missing);
+    test::TempFolder program;
+    for (const auto& entry : fs::directory_iterator(SZ_RUN_DIR)) {
+      const std::string name = entry.path().filename().string();
+      if (entry.is_regular_file() && name != missing)
+        test::CopyProgram(entry.path().string(), program / name);
+    }
+    CliArgs args;
+    args.work_folder = dir_ / "fresh";
+    std::ostringstream out, log;
+    EXPECT_EQ(RunCli(args, program.path(), out, log), kCliCannotStart);
+    EXPECT_EQ(log.str().rfind("Couldn't ", 0), 0u) << log.str();
+    EXPECT_NE(log.str().find("'" + program.path() + missing + "'"), std::string::npos) << log.str();
+    EXPECT_EQ(log.str().find("[1/"), std::string::npos) << "no step ran: " << log.str();
+    EXPECT_FALSE(fs::exists(dir_ / "fresh"));
+  }
+}
+
+TEST(CliArgs, WallpaperThatCouldAddPackageLinesIsRefused) {
+  for (const char* value : {"1\r\"/etc/passwd\"-\"c:\\p\"", "1\n", "1\""}) {
+    for (bool inline_value : {false, true}) {
+      CliArgs args;
+      Error err;
+      const std::vector<std::string> argv =
+          inline_value ? std::vector<std::string>{std::string("--wallpaper=") + value}
+                       : std::vector<std::string>{"--wallpaper", value};
+      EXPECT_FALSE(ParseCliArgs(argv, &args, &err)) << value;
+      EXPECT_EQ(err.message,
+                "Couldn't use '--wallpaper': the text holds a double quote or a line break, "
+                "which no wallpaper's name has");
+    }
+  }
 }
 
 TEST(CliArgs, OptionsKeepTextAsTyped) {

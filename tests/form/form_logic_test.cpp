@@ -385,13 +385,13 @@ TEST_F(FormLogicTest, SaveSisIsBusyWhileItRunsThenTellsTheOutcome) {
     Message message;
   };
   const Case cases[] = {
-      {done, {false, "Saved the theme as '/w/skinwright.sis'.", ""}},
+      {done, {false, "Saved the theme as '/w/skinwright.sis', in the folder '/w'.", "", "/w"}},
       {done_with_leftovers,
        {false,
-        "Saved the theme as '/w/skinwright.sis'.\n"
+        "Saved the theme as '/w/skinwright.sis', in the folder '/w'.\n"
         "Couldn't delete '/w/EidPic.mbm': the clean-up left it behind\n"
         "Couldn't delete '/w/mybat.bat': busy",
-        ""}},
+        "", "/w"}},
       {failed,
        {true,
         "Save SIS failed at step 10 of 11 (build the installation file).\n\n"
@@ -420,6 +420,7 @@ TEST_F(FormLogicTest, SaveSisIsBusyWhileItRunsThenTellsTheOutcome) {
     EXPECT_EQ(view_.messages[0].failure, c.message.failure);
     EXPECT_EQ(view_.messages[0].text, c.message.text);
     EXPECT_EQ(view_.messages[0].details, c.message.details);
+    EXPECT_EQ(view_.messages[0].open_folder, c.message.open_folder);
   }
 }
 
@@ -435,22 +436,53 @@ TEST(StartUpTest, EntersProgramFolderSetsWorkFolderAndLoadsAssets) {
     std::string work_folder;
   };
   const Case cases[] = {{program_folder, program_folder + separator}, {root, root + separator}};
+  // The user folder is never needed here: a writable program folder keeps
+  // the work, and "/" (writable for root only) has no companion files to
+  // copy, so the work stays there too.
+  TempFolder user;
   for (const Case& c : cases) {
-    EXPECT_EQ(StartUp(c.folder), c.work_folder);
+    const StartPlaces places = StartUp(c.folder, user.path());
+    EXPECT_EQ(places.asset_folder, c.work_folder);
+    EXPECT_EQ(places.work_folder, c.work_folder);
     EXPECT_EQ(fs::current_path(), fs::path(c.folder));
   }
+  EXPECT_EQ(StartUp(program_folder, user.path()).notice.text, "");
   fs::current_path(before);
 
-  // The assets lie in the work folder; without them the start says which
+  // The assets lie in the asset folder; without them the start says which
   // one is missing.
   Message failure;
-  EXPECT_FALSE(LoadStartTheme(folder.path(), &failure));
+  EXPECT_FALSE(LoadStartTheme(folder.path(), folder.path(), &failure));
   EXPECT_TRUE(failure.failure);
   EXPECT_EQ(failure.text.rfind("Couldn't ", 0), 0u) << failure.text;
   EXPECT_NE(failure.text.find(folder.path() + "sample1.bmp"), std::string::npos) << failure.text;
-  auto theme = LoadStartTheme(kAssets, &failure);
+  auto theme = LoadStartTheme(kAssets, folder.path(), &failure);
   ASSERT_TRUE(theme);
-  EXPECT_EQ(theme->work_folder, kAssets);
+  EXPECT_EQ(theme->work_folder, folder.path());
+}
+
+TEST(StartUpTest, WindowNeedsADisplayOrANamedPlatform) {
+  struct Case {
+    std::vector<std::string> args;
+    std::map<std::string, std::string> env;
+    bool has_display;
+  };
+  const Case cases[] = {
+      {{"SkinwrightZorb"}, {}, false},
+      {{"SkinwrightZorb"}, {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}}, false},
+      {{"SkinwrightZorb"}, {{"DISPLAY", ":0"}}, true},
+      {{"SkinwrightZorb"}, {{"WAYLAND_DISPLAY", "wayland-0"}}, true},
+      {{"SkinwrightZorb"}, {{"QT_QPA_PLATFORM", "offscreen"}}, true},
+      {{"SkinwrightZorb", "-platform", "offscreen"}, {}, true},
+      {{"SkinwrightZorb", "-style", "fusion"}, {}, false},
+  };
+  for (const Case& c : cases) {
+    const bool got = HasDisplay(c.args, [&](const char* name) {
+      auto it = c.env.find(name);
+      return it == c.env.end() ? std::string() : it->second;
+    });
+    EXPECT_EQ(got, c.has_display) << c.args.back() << ", " << c.env.size() << " variables";
+  }
 }
 
 }  // namespace

@@ -364,8 +364,10 @@ int main(int argc, char** argv) {
   HWND box = nullptr;
   WaitFor([&] { return (box = FindDialog(title)) != nullptr; }, kStartTimeout);
   const std::string said = box ? ControlText(box, 0xFFFF) : "";  // the message box's text
-  Check(said == "Saved the theme as '" + folder + "skinwright.sis'.", "Save SIS says it is done", said);
-  if (box) ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+  Check(said.starts_with("Saved the theme as '" + folder + "skinwright.sis', in the folder '") &&
+            said.ends_with("'.\n\nOpen the folder?"),
+        "Save SIS says it is done and offers its folder", said);
+  if (box) ::PostMessageW(box, WM_COMMAND, IDNO, 0);
   WaitFor([&] { return !FindDialog(title); }, kShowTimeout);
   files.insert("skinwright.sis");
   std::set<std::string> left = FilesIn(folder);

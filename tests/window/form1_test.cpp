@@ -62,6 +62,9 @@ class Form1Test : public testing::Test {
       if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
         messages_.push_back(box->text());
         details_.push_back(box->detailedText());
+        auto* open = box->findChild<QPushButton*>("openFolder");
+        offered_folder_.push_back(open != nullptr);
+        if (open && click_open_folder_) open->click();
         return int(QMessageBox::Ok);
       }
       return drive_dialog_ ? drive_dialog_(dialog) : int(QDialog::Rejected);
@@ -72,6 +75,8 @@ class Form1Test : public testing::Test {
       return save_sis_(theme, options, setup);
     };
     seams.export_setup.program_folder = SZ_RUN_DIR;
+    seams.open_folder = [this](const QString& folder) { opened_folders_.push_back(folder); };
+    seams.qt_file_dialog = true;  // the tests drive Qt's own dialog
     form_ = std::make_unique<Form1>(LoadTheme(work_folder_), std::string(SZ_ASSET_DIR) + "/", seams);
     twin_ = LoadTheme(work_folder_);
     form_->show();
@@ -143,6 +148,9 @@ class Form1Test : public testing::Test {
   std::unique_ptr<Form1> form_;
   std::unique_ptr<Theme> twin_;  // the same theme, changed by direct core calls
   std::vector<QString> messages_, details_;
+  std::vector<bool> offered_folder_;  // per message box: an "Open Folder" button
+  bool click_open_folder_ = false;
+  std::vector<QString> opened_folders_;
   std::function<int(QDialog&)> drive_dialog_;
   std::function<ExportResult(Theme&, const Options&, const ExportSetup&)> save_sis_ = SaveSis;
   QString seen_title_, seen_name_;
@@ -464,9 +472,9 @@ TEST_F(Form1Test, SaveSisShowsBusyCursorThenOutcome) {
     QString details;
   };
   const Case cases[] = {
-      {done, "Saved the theme as '/w/skinwright.sis'.", ""},
+      {done, "Saved the theme as '/w/skinwright.sis', in the folder '/w'.", ""},
       {done_with_leftovers,
-       "Saved the theme as '/w/skinwright.sis'.\n"
+       "Saved the theme as '/w/skinwright.sis', in the folder '/w'.\n"
        "Couldn't delete '/w/EidPic.mbm': the clean-up left it behind",
        ""},
       {failed,
@@ -492,7 +500,9 @@ TEST_F(Form1Test, SaveSisShowsBusyCursorThenOutcome) {
     ASSERT_EQ(messages_.size(), 1u);
     EXPECT_EQ(messages_[0], c.message);
     EXPECT_EQ(details_.back(), c.details);
+    EXPECT_EQ(offered_folder_.back(), c.result.ok) << "only a saved theme offers its folder";
   }
+  EXPECT_TRUE(opened_folders_.empty()) << "nothing is opened unless asked";
 }
 
 // The real export with our bmconv and makesis: an imported picture in, the
@@ -505,9 +515,12 @@ TEST_F(Form1Test, SaveSisEndToEnd) {
   QTest::mouseClick(Control<QPushButton>("Command1"), Qt::LeftButton);
   ASSERT_TRUE(messages_.empty());
 
+  click_open_folder_ = true;
   QTest::mouseClick(Control<QPushButton>("Command2"), Qt::LeftButton);
   ASSERT_EQ(messages_.size(), 1u);
-  EXPECT_EQ(messages_[0], QString("Saved the theme as '%1skinwright.sis'.").arg(work_folder_.c_str()));
+  EXPECT_EQ(messages_[0], QString("Saved the theme as '%1skinwright.sis', in the folder '%2'.")
+                              .arg(work_folder_.c_str(), dir_.c_str()));
+  EXPECT_EQ(opened_folders_, std::vector<QString>{QString(dir_.c_str())});
   EXPECT_GT(fs::file_size(work_folder_ + "skinwright.sis"), 1000u);
   std::vector<std::string> left;
   for (const auto& entry : fs::directory_iterator(dir_)) left.push_back(entry.path().filename());
@@ -536,11 +549,24 @@ TEST(StartUpTest, EntersProgramFolderAndSetsWorkFolder) {
     std::string work_folder;
   };
   const Case cases[] = {{"/tmp", "/tmp/"}, {"/", "//"}};
+  test::TempFolder user;
   for (const Case& c : cases) {
-    EXPECT_EQ(StartUp(c.folder), c.work_folder);
+    EXPECT_EQ(StartUp(c.folder, user.path()).asset_folder, c.work_folder);
     EXPECT_EQ(fs::current_path(), fs::path(c.folder.toStdString()));
   }
   fs::current_path(before);
+}
+
+// Without a display the program says where to turn instead of letting Qt
+// abort.
+TEST(StartUpTest, WithoutDisplayPointsAtTheCommandLine) {
+  test::ScopedEnvironment no_platform("QT_QPA_PLATFORM", "");
+  test::ScopedEnvironment no_x("DISPLAY", "");
+  test::ScopedEnvironment no_wayland("WAYLAND_DISPLAY", "");
+  const test::ToolRun run = test::RunTool(test::BuiltProgram("SkinwrightZorb"), {});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.err, std::string(kNoDisplayMessage) + "\n");
+  EXPECT_NE(run.err.find("skinwright-cli"), std::string::npos);
 }
 
 }  // namespace
