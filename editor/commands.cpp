@@ -1,5 +1,7 @@
 #include "editor/commands.h"
 
+#include "editor/placement.h"
+
 namespace sz {
 
 void TransparentCopy(HDC& dst, HDC& src, std::int16_t& x, std::int16_t& y, std::int16_t& width,
@@ -46,6 +48,8 @@ bool ImportPicture(Theme& theme, int palette, const std::string& path, const Opt
   // Decoding happens before the screen changes, so a bad file leaves it as
   // it was.
   if (!screen.AssignPicture(StoredPicture(file), err)) return false;
+  // A new picture starts again at the corner placement.
+  theme.placed(palette).Reset(file);
   DrawDecorations(theme, palette, options);
   return true;
 }

@@ -1,5 +1,7 @@
 #include "editor/theme.h"
 
+#include "editor/placement.h"
+
 namespace sz {
 
 const std::array<const char*, kPaletteCount> kPaletteCaptions = {"Blue Sky", "Beach", "City",
@@ -34,7 +36,10 @@ std::unique_ptr<Surface> LoadAsset(const std::string& path, int width, int heigh
 
 }  // namespace
 
-Theme::Theme() = default;
+Theme::Theme() {
+  for (auto& placed : placed_) placed = std::make_unique<PlacedPicture>();
+}
+Theme::~Theme() = default;
 
 std::unique_ptr<Theme> Theme::Load(const std::string& asset_folder, Error* err) {
   std::unique_ptr<Theme> theme(new Theme());

@@ -57,8 +57,12 @@ class TextOptions : public Options {
   std::string wallpaper() const override { return wallpaper_text; }
 };
 
+class PlacedPicture;  // editor/placement.h
+
 class Theme {
  public:
+  ~Theme();
+
   // Loads the four sample screens and the assets from `asset_folder`
   // (which ends in a path separator).
   static std::unique_ptr<Theme> Load(const std::string& asset_folder, Error* err);
@@ -68,6 +72,9 @@ class Theme {
   Surface& lines_overlay() { return *overlay_; }
   Surface& banner() { return *banner_; }
   Surface& work_canvas() { return *canvas_; }
+  // The picture imported into palette `palette` and its placement; empty
+  // while the screen shows its sample.
+  PlacedPicture& placed(int palette) { return *placed_.at(palette - 1); }
 
   // Where the export and the banner stamp write, ending in a separator.
   std::string work_folder;
@@ -79,6 +86,7 @@ class Theme {
   std::unique_ptr<Surface> overlay_;
   std::unique_ptr<Surface> banner_;
   std::unique_ptr<Surface> canvas_;
+  std::array<std::unique_ptr<PlacedPicture>, kPaletteCount> placed_;
 };
 
 }  // namespace sz

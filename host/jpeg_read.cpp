@@ -80,6 +80,7 @@ class JpegReader {
     cinfo_.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBX;
     // Adobe writes CMYK inverted (255 = no ink); so does nearly everyone else.
     const bool inverted = cinfo_.saw_Adobe_marker;
+    if (window.min_width > 0 && window.min_height > 0) ReduceTo(window.min_width, window.min_height);
     absorbing_ = true;
     jpeg_start_decompress(&cinfo_);
     absorbing_ = false;
@@ -129,6 +130,20 @@ class JpegReader {
     std::jmp_buf jump;
     JpegReader* self;
   };
+
+  // The smallest of libjpeg's DCT scales (n/8, n = 1..8) whose output is
+  // at least width x height; libjpeg rounds the output size up.
+  void ReduceTo(int width, int height) {
+    for (unsigned n = 1; n <= 8; ++n) {
+      const std::uint64_t w = (std::uint64_t{cinfo_.image_width} * n + 7) / 8;
+      const std::uint64_t h = (std::uint64_t{cinfo_.image_height} * n + 7) / 8;
+      if (n == 8 || (w >= static_cast<std::uint64_t>(width) && h >= static_cast<std::uint64_t>(height))) {
+        cinfo_.scale_num = n;
+        cinfo_.scale_denom = 8;
+        return;
+      }
+    }
+  }
 
   static JpegReader* Self(j_common_ptr c) {
     return reinterpret_cast<ErrorManager*>(c->err)->self;

@@ -6,6 +6,7 @@
 
 #include "host/bmp_read.h"
 #include "host/byte_source.h"
+#include "host/exif.h"
 #include "host/gif_read.h"
 #include "host/jpeg_read.h"
 
@@ -38,6 +39,13 @@ class SourcePicture : public PictureFile {
 
   bool DecodeBands(int band_rows, Colour background, RowSink& sink, Error* err) const override {
     return Checked({width_, height_, background, std::max(band_rows, 1)}, sink, err);
+  }
+
+  bool DecodeReducedBands(int min_width, int min_height, int band_rows, Colour background,
+                          RowSink& sink, Error* err) const override {
+    return Checked({width_, height_, background, std::max(band_rows, 1), std::max(min_width, 1),
+                    std::max(min_height, 1)},
+                   sink, err);
   }
 
  protected:
@@ -106,15 +114,42 @@ class BmpPicture final : public SourcePicture {
   BmpInfo info_;
 };
 
+// A JPEG is shown upright: its EXIF orientation is applied as it is read,
+// so width() and height() are those of the upright picture.
 class JpegPicture final : public SourcePicture {
  public:
-  using SourcePicture::SourcePicture;
+  JpegPicture(std::string path, std::unique_ptr<ByteSource> src, const JpegInfo& info,
+              int orientation)
+      : SourcePicture(std::move(path), std::move(src), PictureKind::kJpeg,
+                      SwapsSides(orientation) ? info.height : info.width,
+                      SwapsSides(orientation) ? info.width : info.height),
+        orientation_(orientation) {}
 
  private:
   bool Decode(const ByteSource& src, const DecodeWindow& window, RowSink& sink,
               std::string* reason) const override {
-    return DecodeJpegFrom(src, window, sink, reason);
+    if (orientation_ == 1) return DecodeJpegFrom(src, window, sink, reason);
+    // Turned or mirrored: the stored picture (reduced, when asked) is
+    // decoded whole and turned in memory; the window is cut from that.
+    DecodeWindow whole = window;
+    whole.max_width = whole.max_height = kMaxPictureSide;
+    whole.band_rows = 0;
+    if (SwapsSides(orientation_)) std::swap(whole.min_width, whole.min_height);
+    Image stored;
+    ImageSink stored_sink(&stored);
+    if (!DecodeJpegFrom(src, whole, stored_sink, reason)) return false;
+    const Image upright = Upright(stored, orientation_);
+    stored = Image{};
+    RowBands bands(&sink, std::min(window.max_width, upright.width),
+                   std::min(window.max_height, upright.height), window, /*writes_whole_rows=*/true);
+    for (int y = 0; y < bands.height(); ++y) {
+      Colour* row = bands.Row(y);
+      if (!row) return false;
+      std::copy_n(upright.Row(y), bands.width(), row);
+    }
+    return bands.Finish();
   }
+  int orientation_;  // EXIF, 1..8
 };
 
 class GifPicture final : public SourcePicture {
@@ -152,9 +187,10 @@ std::shared_ptr<const PictureFile> PictureFile::Open(std::unique_ptr<ByteSource>
         picture = std::make_shared<BmpPicture>(path, std::move(src), info);
     } else if (n >= 3 && magic[0] == 0xFF && magic[1] == 0xD8 && magic[2] == 0xFF) {
       JpegInfo info;
-      if (ReadJpegInfo(*src, &info, &reason))
-        picture = std::make_shared<JpegPicture>(path, std::move(src), PictureKind::kJpeg,
-                                                info.width, info.height);
+      if (ReadJpegInfo(*src, &info, &reason)) {
+        const int orientation = ReadJpegOrientation(*src);
+        picture = std::make_shared<JpegPicture>(path, std::move(src), info, orientation);
+      }
     } else if (n == 6 && (std::memcmp(magic, "GIF87a", 6) == 0 || std::memcmp(magic, "GIF89a", 6) == 0)) {
       GifInfo info;
       if (ReadGifInfo(*src, &info, &reason))

@@ -65,6 +65,13 @@ class PictureFile {
   // the last.
   virtual bool DecodeBands(int band_rows, Colour background, RowSink& sink, Error* err) const = 0;
 
+  // DecodeBands of the whole picture, which a JPEG may deliver shrunk by
+  // libjpeg's DCT scaling (1/8 .. 1) to the smallest size that is still at
+  // least min_width x min_height; other kinds come at full size. The sink's
+  // Begin tells the size delivered.
+  virtual bool DecodeReducedBands(int min_width, int min_height, int band_rows, Colour background,
+                                  RowSink& sink, Error* err) const = 0;
+
  protected:
   explicit PictureFile(std::string path) : path_(std::move(path)) {}
 

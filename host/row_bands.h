@@ -20,6 +20,11 @@ struct DecodeWindow {
   int max_height = 0;
   Colour background = kBlack;  // pixels the file leaves undrawn or transparent
   int band_rows = 0;           // rows per band at most; 0: the whole window in one band
+  // A decoder that can shrink the picture by its own means (a JPEG's DCT
+  // scaling) may deliver it reduced, but never below this size; 0: full
+  // size. The window then counts in the reduced picture's pixels.
+  int min_width = 0;
+  int min_height = 0;
 };
 
 class RowSink {
