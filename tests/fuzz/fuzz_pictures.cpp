@@ -11,14 +11,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   sz::Error err;
   auto pic = sz::PictureFile::Open(std::make_unique<sz::MemoryByteSource>(data, size), "fuzz", &err);
   if (!pic) return 0;
-  // Large declared sizes are legal and allocate accordingly; keep them
-  // within the fuzzer's memory and time. The corner is decoded for every
-  // picture but JPEGs over 16 megapixels (libjpeg's buffers follow the
-  // declared width); the whole picture up to one megapixel.
+  // The corner is decoded for every picture, whatever size it declares: the
+  // readers' own limits must keep it within the fuzzer's memory
+  // (-rss_limit_mb, -malloc_limit_mb). The whole picture needs four bytes a
+  // pixel by design, so it is decoded up to one megapixel.
   const std::uint64_t pixels = static_cast<std::uint64_t>(pic->width()) * pic->height();
   sz::Image img;
-  if (pic->kind() != sz::PictureKind::kJpeg || pixels <= (std::uint64_t{1} << 24))
-    pic->DecodeTopLeft(176, 220, sz::kWhite, &img, &err);
+  pic->DecodeTopLeft(176, 220, sz::kWhite, &img, &err);
   if (pixels <= (std::uint64_t{1} << 20)) pic->DecodeAll(sz::kWhite, &img, &err);
   return 0;
 }
