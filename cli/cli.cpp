@@ -6,6 +6,7 @@
 #include "editor/commands.h"
 #include "editor/theme_from_sis.h"
 #include "export/export.h"
+#include "export/text_files.h"
 #include "host/bmp_write.h"
 #include "host/process.h"
 #include "host/utf8_path.h"
@@ -24,7 +25,8 @@ const char* const kCliUsage =
     "                     and --lines, --wallpaper its options\n"
     "  --lines TEXT       lines around the wallpaper: exactly Y means on (default Y)\n"
     "  --wallpaper TEXT   which palette's wallpaper becomes the phone's background,\n"
-    "                     written into the package script as typed (default 1)\n"
+    "                     written into the package script as typed; a double quote\n"
+    "                     or line break is refused (default 1)\n"
     "  --work-folder DIR  where the files are made, created when missing (default: the\n"
     "                     program's folder, or the user's own when that is read-only)\n"
     "  --preview FILE     also save the four composed screens side by side (704 x 220 BMP)\n"
@@ -82,6 +84,8 @@ bool ParseCliArgs(const std::vector<std::string>& argv, CliArgs* args, Error* er
       args->lines_given = true;
     } else if (arg == "--wallpaper") {
       if (!take_value(&args->options.wallpaper_text)) return false;
+      // Refused here, before any picture is read or file written.
+      if (!CheckWallpaperOption(args->options.wallpaper_text, arg, err)) return false;
       args->wallpaper_given = true;
     } else if (arg == "--from") {
       if (!take_value(&args->from)) return false;

@@ -47,6 +47,13 @@ std::string PackageScriptText(const std::string& wallpaper_option) {
   return out;
 }
 
+bool CheckWallpaperOption(const std::string& value, const std::string& field, Error* err) {
+  if (value.find_first_of("\"\r\n") == std::string::npos) return true;
+  return Fail(err, "use", field,
+              "the text holds a double quote or a line break, which no wallpaper's name has",
+              ErrorCode::kBadData);
+}
+
 std::string InstallNotesText() {
   const std::string web = kMakersWebAddress;
   return Join(
@@ -79,8 +86,10 @@ std::string CleanupScriptText() {
 
 bool WritePackageScript(const std::string& work_folder, const Options& options, Error* err,
                         ExportDisk& disk) {
+  const std::string wallpaper = options.wallpaper();
+  if (!CheckWallpaperOption(wallpaper, kWallpaperOptionName, err)) return false;
   return disk.WriteFile(work_folder + kPackageScriptFile,
-                        ToBytes(PackageScriptText(options.wallpaper())), "write", err);
+                        ToBytes(PackageScriptText(wallpaper)), "write", err);
 }
 
 bool WriteInstallNotes(const std::string& work_folder, Error* err, ExportDisk& disk) {

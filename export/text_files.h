@@ -41,13 +41,24 @@ inline constexpr std::array<const char*, 18> kCleanupTargets = {
 // `wallpaper_option` verbatim, unchecked: a text naming no wallpaper makes
 // makesis fail, which the export reports.
 std::string PackageScriptText(const std::string& wallpaper_option);
+// Whether `value` may stand as the wallpaper option. The package script
+// carries it inside a quoted name on one line, so a double quote, CR or LF
+// would end that name or line early and let the rest of the text add package
+// lines of its own (any readable file into the package). No wallpaper's name
+// holds one, so such a value is refused, with `field` (how the front end
+// calls the setting) as the message's subject; every other value is taken as
+// typed. Both front ends ask before anything is written, and
+// WritePackageScript asks again.
+inline constexpr const char* kWallpaperOptionName = "Install wallpaper";
+bool CheckWallpaperOption(const std::string& value, const std::string& field, Error* err);
 // "warning.txt": seven lines joined by CRLF, no line end after the last.
 std::string InstallNotesText();
 // "mybat.bat": eighteen `del` lines joined by CRLF, no line end after the
 // last.
 std::string CleanupScriptText();
 
-// `work_folder` ends in a separator. The option is read now, at writing.
+// `work_folder` ends in a separator. The option is read now, at writing;
+// one that CheckWallpaperOption refuses fails the write.
 bool WritePackageScript(const std::string& work_folder, const Options& options, Error* err,
                         ExportDisk& disk = RealDisk());
 bool WriteInstallNotes(const std::string& work_folder, Error* err, ExportDisk& disk = RealDisk());
