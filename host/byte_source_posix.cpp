@@ -69,7 +69,9 @@ class PosixFileSource final : public ByteSource {
 
 std::unique_ptr<ByteSource> OpenFileByteSource(const std::string& path, Error* err) {
   int fd;
-  do fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // O_NONBLOCK: open() of a FIFO would otherwise wait for a writer; only a
+  // regular file is kept, and its reads ignore the flag.
+  do fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   while (fd < 0 && errno == EINTR);
   if (fd < 0) {
     const int e = errno;

@@ -1,8 +1,10 @@
 #include "host/file_util.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "host/utf8_path.h"
 
@@ -16,7 +18,19 @@ std::string WithTrailingSeparator(std::string folder) {
 bool ReadWholeFile(const std::string& path, Bytes* out, Error* err, std::uint64_t limit) {
   std::FILE* f = OpenFile(path, "rb");
   if (!f) return FailErrno(err, "read", path, errno);
+  // Refused before the first read: a FIFO or device could block for ever or
+  // never end, and a file over the limit need not be read to know it.
+  std::uint64_t size = 0;
+  if (!RegularFileSize(f, &size)) {
+    std::fclose(f);
+    return Fail(err, "read", path, "not a regular file", ErrorCode::kBadData);
+  }
+  if (size > limit) {
+    std::fclose(f);
+    return Fail(err, "read", path, "file is too large", ErrorCode::kTooLarge);
+  }
   Bytes data;
+  data.reserve(static_cast<std::size_t>(size));
   std::uint8_t chunk[1 << 16];
   for (;;) {
     std::size_t n = std::fread(chunk, 1, sizeof chunk, f);
@@ -31,6 +45,23 @@ bool ReadWholeFile(const std::string& path, Bytes* out, Error* err, std::uint64_
   std::fclose(f);
   if (read_errno) return FailErrno(err, "read", path, read_errno);
   *out = std::move(data);
+  return true;
+}
+
+bool IsAtomicSaveLeftover(const std::string& file_name, const std::string& target_name) {
+  // The temporary's suffix: mkostemp's "XXXXXX" on POSIX, six hex digits on
+  // Windows (file_util_*.cpp), where a replaced file may also be set aside
+  // under the same name plus ".old".
+  constexpr std::string_view kTmp = ".tmp";
+  constexpr std::size_t kUnique = 6;
+  std::string_view name = file_name;
+  if (name.size() >= 4 && name.substr(name.size() - 4) == ".old") name.remove_suffix(4);
+  if (name.size() != target_name.size() + kTmp.size() + kUnique ||
+      name.substr(0, target_name.size()) != target_name ||
+      name.substr(target_name.size(), kTmp.size()) != kTmp)
+    return false;
+  for (char c : name.substr(name.size() - kUnique))
+    if (!std::isalnum(static_cast<unsigned char>(c))) return false;
   return true;
 }
 

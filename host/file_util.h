@@ -70,6 +70,13 @@ class AtomicFile {
   std::uint64_t end_ = 0;
 };
 
+// Whether `file_name` is a temporary an AtomicFile saving `target_name`
+// (both bare names in one folder) made and left behind when its process was
+// killed: the target's name, ".tmp", six letters or digits, and on Windows
+// perhaps ".old" (an old file set aside). Whoever owns the folder removes
+// such leftovers; nothing else matches.
+bool IsAtomicSaveLeftover(const std::string& file_name, const std::string& target_name);
+
 // Writes `data` through an AtomicFile: a failed write leaves any existing
 // file untouched and no temporary behind.
 bool WriteFileAtomic(const std::string& path, const void* data, std::size_t size, Error* err,

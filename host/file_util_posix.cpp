@@ -80,7 +80,11 @@ bool AtomicFile::Open(const std::string& path, Error* err, const char* verb,
   struct stat st;
   const bool exists = ::stat(target_.c_str(), &st) == 0;
   if (exists && S_ISDIR(st.st_mode)) return Fail(err, verb_, path_, "it is a folder");
+  // A device node or FIFO is somebody else's: renaming a file over it would
+  // replace it (as root, the system's /dev/null).
+  if (exists && !S_ISREG(st.st_mode)) return Fail(err, verb_, path_, "not a regular file");
 
+  // The name IsAtomicSaveLeftover recognises when a killed run left it.
   std::string pattern = target_ + ".tmpXXXXXX";
   const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
   if (fd < 0) return Failed(err, errno);

@@ -49,6 +49,8 @@ bool ResolveTarget(const std::wstring& path, std::wstring* target, DWORD* error)
 }
 
 // A name nobody can guess in advance; CREATE_NEW makes it exclusive anyway.
+// IsAtomicSaveLeftover recognises it (and it plus ".old") when a killed run
+// left it.
 std::wstring TempSuffix(unsigned attempt) {
   LARGE_INTEGER now;
   ::QueryPerformanceCounter(&now);
@@ -98,6 +100,20 @@ bool ReplaceOpenFile(const std::wstring& temp, const std::wstring& target, DWORD
   return false;
 }
 
+// False for an existing name that is not a file on disk: a device (NUL,
+// COM1) or a pipe. Saving over one would replace somebody else's object.
+// Nothing there, or nothing that can be opened to ask, counts as a file: the
+// rename then decides.
+bool IsDiskFileOrNothing(const std::wstring& path) {
+  const HANDLE file = ::CreateFileW(path.c_str(), 0,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return true;
+  const bool disk = ::GetFileType(file) == FILE_TYPE_DISK;
+  ::CloseHandle(file);
+  return disk;
+}
+
 }  // namespace
 
 bool AtomicFile::Failed(Error* err, int platform_error) {
@@ -119,6 +135,7 @@ bool AtomicFile::Open(const std::string& path, Error* err, const char* verb,
   const DWORD attributes = ::GetFileAttributesW(target.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
     return Fail(err, verb_, path_, "it is a folder");
+  if (!IsDiskFileOrNothing(target)) return Fail(err, verb_, path_, "not a regular file");
   const DWORD kept =
       attributes == INVALID_FILE_ATTRIBUTES ? 0 : attributes & kKeptAttributes;
 

@@ -5,6 +5,7 @@
 // same on every platform.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -16,8 +17,13 @@ namespace sz {
 std::filesystem::path PathFromUtf8(std::string_view utf8);
 std::string Utf8FromPath(const std::filesystem::path& path);
 
-// std::fopen for a UTF-8 path.
+// std::fopen for a UTF-8 path. Opening for reading only never waits for a
+// writer (a FIFO) or a device; ask RegularFileSize before reading.
 std::FILE* OpenFile(const std::string& path, const char* mode);
+
+// The size of the regular file open as `file`; false for anything else (a
+// FIFO, a device, a socket, a folder), whose reads may block or never end.
+bool RegularFileSize(std::FILE* file, std::uint64_t* size);
 
 // The program's arguments after its own name, as UTF-8.
 std::vector<std::string> ProgramArguments(int argc, char** argv);

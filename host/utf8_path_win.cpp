@@ -1,6 +1,8 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <io.h>
+
 #include "host/utf8_path.h"
 #include "host/win32_win.h"
 
@@ -8,6 +10,18 @@ namespace sz {
 
 std::FILE* OpenFile(const std::string& path, const char* mode) {
   return ::_wfopen(Utf16FromUtf8(path).c_str(), Utf16FromUtf8(mode).c_str());
+}
+
+bool RegularFileSize(std::FILE* file, std::uint64_t* size) {
+  // A device (NUL, CON, COM1) or a pipe is not a disk file; a folder cannot
+  // be opened as a stream at all.
+  const HANDLE handle = reinterpret_cast<HANDLE>(::_get_osfhandle(::_fileno(file)));
+  LARGE_INTEGER bytes;
+  if (handle == INVALID_HANDLE_VALUE || ::GetFileType(handle) != FILE_TYPE_DISK ||
+      !::GetFileSizeEx(handle, &bytes))
+    return false;
+  *size = static_cast<std::uint64_t>(bytes.QuadPart);
+  return true;
 }
 
 // The C runtime's argv is in the ANSI code page, which loses every letter
