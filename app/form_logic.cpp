@@ -7,6 +7,7 @@
 
 #include "editor/commands.h"
 #include "export/settings.h"
+#include "export/text_files.h"
 #include "host/file_util.h"
 #include "host/manifest.h"
 #include "host/picture_file.h"
@@ -203,6 +204,13 @@ void FormLogic::ImportFile(const std::string& path) {
 }
 
 void FormLogic::Command2Click() {
+  // A wallpaper text that could add lines to the package script is refused
+  // before the export writes anything.
+  Error err;
+  if (!CheckWallpaperOption(options_.wallpaper(), kWallpaperOptionName, &err)) {
+    view_.ShowMessage({true, err.message, {}});
+    return;
+  }
   // The export blocks the window while the converters run.
   view_.SetBusy(true);
   const ExportResult result = seams_.save_sis(*theme_, options_, seams_.export_setup);
@@ -220,6 +228,12 @@ void FormLogic::Command2Click() {
                            "'." + warnings,
                        {},
                        folder});
+    return;
+  }
+  // No step failed when the export could not start (another one holds the
+  // work folder): the message alone says why.
+  if (result.failed_step == ExportStep::kNone) {
+    view_.ShowMessage({true, result.message + warnings, result.tool_output});
     return;
   }
   view_.ShowMessage({true,

@@ -6,10 +6,12 @@
 #include <system_error>
 
 #include "export/text_files.h"
+#include "host/folder_lock.h"
 #include "host/file_util.h"
 #include "host/process.h"
 #include "host/raster.h"
 #include "host/utf8_path.h"
+#include "tools/makesis/sis_reader.h"
 
 namespace sz {
 
@@ -46,18 +48,58 @@ std::string Tidy(const std::string& output) {
   return out;
 }
 
+// How much of a tool's output a message quotes; the whole of it travels in
+// ExportResult::tool_output (the window's Details).
+constexpr std::size_t kMaxToolOutputInMessage = 4096;
+
+// The first kMaxToolOutputInMessage bytes of `said`, cut at a line end where
+// there is one, and how much was left out.
+std::string Capped(const std::string& said) {
+  if (said.size() <= kMaxToolOutputInMessage) return said;
+  std::size_t cut = said.rfind('\n', kMaxToolOutputInMessage);
+  const bool at_line_end = cut != std::string::npos && cut != 0;
+  if (!at_line_end) cut = kMaxToolOutputInMessage;
+  const std::size_t left = said.size() - cut - (at_line_end ? 1 : 0);
+  return said.substr(0, cut) + "\n[" + std::to_string(left) + " more bytes of output]";
+}
+
+// "2 minutes", "1 second", "300 ms": a time limit for a message.
+std::string DurationText(std::chrono::milliseconds duration) {
+  const auto plural = [](long long n, const char* unit) {
+    return std::to_string(n) + " " + unit + (n == 1 ? "" : "s");
+  };
+  const long long ms = duration.count();
+  if (ms > 0 && ms % 60000 == 0) return plural(ms / 60000, "minute");
+  if (ms > 0 && ms % 1000 == 0) return plural(ms / 1000, "second");
+  return std::to_string(ms) + " ms";
+}
+
 class Pipeline {
  public:
   Pipeline(Theme& theme, const Options& options, const ExportSetup& setup)
       : theme_(theme),
         options_(options),
         setup_(setup),
-        system_runner_(setup.program_folder),
+        system_runner_(setup.program_folder, setup.tool_time_limit),
         runner_(setup.runner ? *setup.runner : system_runner_),
         disk_(setup.disk ? *setup.disk : RealDisk()),
         w_(WithTrailingSeparator(theme.work_folder)) {}
 
   ExportResult Run() {
+    // One Save SIS per work folder at a time: two would write the same
+    // intermediate names, read each other's pictures and delete each other's
+    // files. The lock is held to the end, clean-up included.
+    FolderLock lock;
+    Error err;
+    if (!lock.TryAcquire(w_, kWorkFolderLockFile, "save", &err) && err.code == ErrorCode::kBusy) {
+      result_.message = MakeError("save", theme_.work_folder, "another Save SIS is running there",
+                                  ErrorCode::kBusy)
+                            .message;
+      return std::move(result_);
+    }
+    // A lock file that cannot be made (a missing or read-only folder) leaves
+    // the run unguarded: its first save then reports the folder's own fault.
+    if (lock.held()) RemoveLeftovers();
     // Steps 1-10 stop at the first failure: every later step needs what the
     // failed one should have made, and makesis run on stale or missing
     // files could replace a good installation file with a wrong one.
@@ -81,6 +123,27 @@ class Pipeline {
     result_.message = err.message;
     result_.tool_output = std::move(tool_output);
     return false;
+  }
+
+  // Temporaries of the names the export writes, left by a run that was
+  // killed mid-save (by the export, bmconv or makesis). Only with the lock
+  // held: a running export's temporaries look the same. Nothing else in the
+  // folder is touched.
+  void RemoveLeftovers() {
+    std::vector<std::string> ours(kCleanupTargets.begin(), kCleanupTargets.end());
+    ours.push_back(kInstallationFile);
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    for (fs::directory_iterator it(PathFromUtf8(w_), ec), end; !ec && it != end; it.increment(ec)) {
+      const std::string name = Utf8FromPath(it->path().filename());
+      for (const std::string& target : ours) {
+        if (!IsAtomicSaveLeftover(name, target)) continue;
+        std::error_code failed;
+        fs::remove(it->path(), failed);
+        if (failed) result_.warnings.push_back(MakeError("delete", w_ + name, failed.message()).message);
+        break;
+      }
+    }
   }
 
   // Step 1.
@@ -154,9 +217,13 @@ class Pipeline {
                   "'), in the work folder or on the search path";
       return Failed(step, MakeError("run", tool, reason, run.failure_code));
     }
-    const std::string said = Tidy(run.output);
-    if (run.exit_code != 0) {
-      std::string reason = tool + " ended with exit code " + std::to_string(run.exit_code);
+    const std::string said = Capped(Tidy(run.output));
+    if (run.timed_out || run.signal != 0 || run.exit_code != 0) {
+      std::string reason =
+          run.timed_out ? tool + " did not finish within " + DurationText(setup_.tool_time_limit) +
+                              " and was stopped"
+          : run.signal != 0 ? tool + " was killed by signal " + std::to_string(run.signal)
+                            : tool + " ended with exit code " + std::to_string(run.exit_code);
       if (!said.empty()) reason += ":\n" + said;
       return Failed(step, MakeError(verb, output_path, reason), run.output);
     }
@@ -205,7 +272,7 @@ class Pipeline {
   bool BuildPackage() {
     if (RunTool(ExportStep::kBuildPackage, std::string("makesis.exe ") + kPackageScriptFile,
                 kInstallationFile, "build"))
-      return true;
+      return CheckPackage();
     // The script names the background wallpaper after the option as typed,
     // so a text naming none makes makesis miss a file the clean-up has
     // removed by the time anyone looks. Say what the user can change.
@@ -222,6 +289,37 @@ class Pipeline {
       result_.output_apart = true;
     }
     return false;
+  }
+
+  // makesis's exit code is not taken on trust: the installation file is
+  // read back, and one that is cut, fails its checks or lacks a file's data
+  // fails step 10.
+  bool CheckPackage() {
+    const std::string path = w_ + kInstallationFile;
+    Bytes file;
+    Error err;
+    if (!ReadWholeFile(path, &file, &err)) return Failed(ExportStep::kBuildPackage, err);
+    SisContents sis;
+    std::string why;
+    if (!ReadSis(file, &sis, &why)) {
+    } else if (!sis.crc_ok) {
+      why = "its CRC does not match";
+    } else if (!sis.uid_checksum_ok) {
+      why = "its UID checksum does not match";
+    } else {
+      for (const SisRecord& record : sis.records)
+        if ((record.type == kRecFile || record.type == kRecLanguageFile) && record.blobs.empty())
+          why = "'" + record.destination + "' has no data";
+    }
+    if (why.empty()) return true;
+    // This run's own file, and no use to anyone: left, it could pass for a
+    // good one.
+    std::error_code ignored;
+    std::filesystem::remove(PathFromUtf8(path), ignored);
+    return Failed(ExportStep::kBuildPackage,
+                  MakeError("build", path,
+                            "makesis.exe reported success but the file is damaged: " + why,
+                            ErrorCode::kBadData));
   }
 
   // Step 11, whatever happened before. What it cannot do only warns: the

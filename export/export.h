@@ -11,6 +11,7 @@
 // earlier export is never reported as this one's, and never removed.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -38,6 +39,10 @@ enum class ExportStep {
 };
 constexpr int kExportStepCount = 11;
 
+// The lock file that keeps a second Save SIS out of a work folder while one
+// runs there; a dot file, hidden on Windows, so the clean-up leaves it.
+inline constexpr const char* kWorkFolderLockFile = ".skinwright.lock";
+
 // What the step does, for messages: "save the banner", "run makesis", ...
 const char* ExportStepName(ExportStep step);
 
@@ -45,13 +50,15 @@ struct ExportResult {
   bool ok = false;
   // On success: the installation file this export wrote.
   std::string sis_path;
-  // On failure: the first step that failed, and the whole story in the
-  // project's message shape, e.g.
+  // On failure: the first step that failed (kNone when the export did not
+  // start: another Save SIS holds the work folder), and the whole story in
+  // the project's message shape, e.g.
   //   "Couldn't build '/w/skinwright.sis': makesis.exe ended with exit code 1:
   //    skinwright.pkg(6) : error: file not found ..."
   ExportStep failed_step = ExportStep::kNone;
   std::string message;
-  // The failing tool's output as it printed it (empty for other failures).
+  // The failing tool's output as it printed it (empty for other failures);
+  // `message` carries at most the first few kilobytes of it.
   std::string tool_output;
   // True when `message` tells the cause in the user's terms without the
   // tool's words, which a front end then shows apart (a wallpaper text that
@@ -69,6 +76,9 @@ struct ExportSetup {
   // Seams for tests. Null: the real spawner and disk.
   CommandRunner* runner = nullptr;
   ExportDisk* disk = nullptr;
+  // How long each converter run may take before it is stopped (with what
+  // it started) and the export fails.
+  std::chrono::milliseconds tool_time_limit = kToolTimeLimit;
   // Called once per step (and per tool run) with one line of progress.
   std::function<void(const std::string&)> progress;
   // How the front end calls the wallpaper option, for messages.

@@ -5,7 +5,8 @@
 namespace sz {
 
 ProcessResult RunCommandLine(const std::string& command_line, const std::string& working_folder,
-                             const std::string& program_folder, bool capture_output) {
+                             const std::string& program_folder, bool capture_output,
+                             std::chrono::milliseconds time_limit) {
   std::vector<std::string> words = SplitCommandLine(command_line);
   if (words.empty() || !IsBatchFileName(words[0])) {
     ProcessRequest request;
@@ -13,6 +14,7 @@ ProcessResult RunCommandLine(const std::string& command_line, const std::string&
     request.working_folder = working_folder;
     request.program_folder = program_folder;
     request.capture_output = capture_output;
+    request.time_limit = time_limit;
     return RunProcess(request);
   }
   ProcessResult result;

@@ -2,6 +2,7 @@
 // script.
 #pragma once
 
+#include <chrono>
 #include <string>
 
 #include "host/process.h"
@@ -14,7 +15,13 @@ namespace sz {
 // this executable's folder). The result says whether it started, its exit
 // code and, when asked, its output.
 ProcessResult RunCommandLine(const std::string& command_line, const std::string& working_folder,
-                             const std::string& program_folder, bool capture_output);
+                             const std::string& program_folder, bool capture_output,
+                             std::chrono::milliseconds time_limit = {});
+
+// How long one converter run may take before the export stops it. Generous:
+// the converters take well under a second; only one that never ends meets
+// it.
+inline constexpr std::chrono::milliseconds kToolTimeLimit = std::chrono::minutes(2);
 
 // Runs the batch file at `path` (found as RunCommandLine finds it) with the
 // arguments of `command_line`: on Windows through the system's command
@@ -36,17 +43,19 @@ class CommandRunner {
   virtual ProcessResult Run(const std::string& command_line, const std::string& working_folder) = 0;
 };
 
-// The real runner: RunCommandLine with output captured.
+// The real runner: RunCommandLine with output captured and a time limit.
 class SystemRunner : public CommandRunner {
  public:
-  explicit SystemRunner(std::string program_folder = "")
-      : program_folder_(std::move(program_folder)) {}
+  explicit SystemRunner(std::string program_folder = "",
+                        std::chrono::milliseconds time_limit = kToolTimeLimit)
+      : program_folder_(std::move(program_folder)), time_limit_(time_limit) {}
   ProcessResult Run(const std::string& command_line, const std::string& working_folder) override {
-    return RunCommandLine(command_line, working_folder, program_folder_, true);
+    return RunCommandLine(command_line, working_folder, program_folder_, true, time_limit_);
   }
 
  private:
   std::string program_folder_;
+  std::chrono::milliseconds time_limit_;
 };
 
 }  // namespace sz

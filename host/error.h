@@ -17,6 +17,7 @@ enum class ErrorCode {
   kBadData,     // content that is damaged, truncated or not understood
   kTooLarge,    // more than the program is willing to hold
   kChanged,     // a file that changed after it was opened
+  kBusy,        // held by another run (a lock taken elsewhere)
 };
 
 struct Error {

@@ -12,6 +12,7 @@
 // Single-threaded callers only: the runs block until the child has ended.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -31,6 +32,10 @@ struct ProcessRequest {
   // ProcessResult::output; otherwise both go nowhere, like a console
   // program run without a window.
   bool capture_output = false;
+  // How long the program may run; zero: no limit. On expiry it is stopped
+  // with everything it started (its own process group on POSIX, a job
+  // object on Windows), and ProcessResult::timed_out says so.
+  std::chrono::milliseconds time_limit{0};
 };
 
 struct ProcessResult {
@@ -38,11 +43,16 @@ struct ProcessResult {
   // then says why and nothing ran.
   bool started = false;
   std::string failure;
-  // What kind of failure: kNotFound when there is no such program.
+  // What kind of failure: kNotFound when there is no such program,
+  // kPermission when there is one that cannot be run ("is not executable").
   ErrorCode failure_code = ErrorCode::kOther;
   // The child's exit status; 128 + signal number when a signal ended it;
   // -1 when it did not start or how it ended is unknown (`failure` says).
   int exit_code = -1;
+  // The signal that ended it (POSIX), 0 when it exited by itself.
+  int signal = 0;
+  // True when it was stopped for running past the time limit.
+  bool timed_out = false;
   // Captured output, at most kMaxCapturedOutput bytes (the rest is dropped).
   std::string output;
 };
@@ -50,7 +60,7 @@ struct ProcessResult {
 constexpr std::size_t kMaxCapturedOutput = std::size_t{1} << 20;
 
 // Starts the program with the caller's environment, its standard input
-// empty, and waits for it with no time limit.
+// empty, and waits for it (up to the request's time limit).
 ProcessResult RunProcess(const ProcessRequest& request);
 
 // Splits a command line as the platform's C runtime does:

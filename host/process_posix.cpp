@@ -1,6 +1,8 @@
 #include "host/process.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -8,6 +10,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <optional>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -68,21 +72,68 @@ std::vector<std::string> NameVariants(const std::string& name) {
     ::dup2(sink, 1);
     ::dup2(sink, 2);
   }
+  // Its own process group, so that a run past its time limit is stopped
+  // with everything it started.
+  ::setpgid(0, 0);
   // Stage 0: changing to the working folder; stage 1: exec.
   if (folder[0] != '\0' && ::chdir(folder) != 0) ReportAndExit(report_fd, 0);
   ::execve(path, argv, environ);
   ReportAndExit(report_fd, 1);
 }
 
-// Reads until end of file, keeping at most kMaxCapturedOutput bytes.
-void Drain(int fd, std::string* out) {
+using Clock = std::chrono::steady_clock;
+
+// Milliseconds left until `deadline` for poll(), -1 (wait for ever) without
+// one.
+int PollTimeout(const std::optional<Clock::time_point>& deadline) {
+  if (!deadline) return -1;
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - Clock::now());
+  return static_cast<int>(std::clamp<std::int64_t>(left.count(), 0, 1000));
+}
+
+bool Expired(const std::optional<Clock::time_point>& deadline) {
+  return deadline && Clock::now() >= *deadline;
+}
+
+// Reads until end of file, keeping at most kMaxCapturedOutput bytes; false
+// when the deadline came first.
+bool Drain(int fd, std::string* out, const std::optional<Clock::time_point>& deadline) {
   char buf[4096];
   for (;;) {
+    struct pollfd ready = {fd, POLLIN, 0};
+    const int polled = ::poll(&ready, 1, PollTimeout(deadline));
+    if (polled < 0 && errno != EINTR) return true;
+    if (polled <= 0) {
+      if (Expired(deadline)) return false;
+      continue;
+    }
     ssize_t n = ::read(fd, buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
+    if (n <= 0) return true;
     std::size_t room = kMaxCapturedOutput - std::min(out->size(), kMaxCapturedOutput);
     out->append(buf, std::min(room, static_cast<std::size_t>(n)));
+  }
+}
+
+// Waits for the child; past the deadline, the child's whole process group
+// is killed first (*timed_out set). The result is waitpid's.
+pid_t WaitOrStop(pid_t pid, int* status, const std::optional<Clock::time_point>& deadline,
+                 bool* timed_out) {
+  for (;;) {
+    if (*timed_out) {
+      pid_t waited;
+      while ((waited = ::waitpid(pid, status, 0)) < 0 && errno == EINTR) {
+      }
+      return waited;
+    }
+    const pid_t waited = ::waitpid(pid, status, deadline ? WNOHANG : 0);
+    if (waited != 0 && !(waited < 0 && errno == EINTR)) return waited;
+    if (Expired(deadline)) {
+      ::killpg(pid, SIGKILL);
+      *timed_out = true;
+    } else if (deadline) {
+      ::usleep(5000);
+    }
   }
 }
 
@@ -173,8 +224,15 @@ ProcessResult RunProcess(const ProcessRequest& request) {
   }
   std::string path = FindProgram(words[0], request.program_folder, request.working_folder);
   if (path.empty()) {
-    result.failure = "no such program";
-    result.failure_code = ErrorCode::kNotFound;
+    // A file of that name that lacks the permission to run is a different
+    // fault from a missing one.
+    if (!FindProgram(words[0], request.program_folder, request.working_folder, false).empty()) {
+      result.failure = "is not executable";
+      result.failure_code = ErrorCode::kPermission;
+    } else {
+      result.failure = "no such program";
+      result.failure_code = ErrorCode::kNotFound;
+    }
     return result;
   }
   // A relative hit ("./x") must still name the same file after the child
@@ -202,6 +260,8 @@ ProcessResult RunProcess(const ProcessRequest& request) {
     return result;
   }
 
+  std::optional<Clock::time_point> deadline;
+  if (request.time_limit.count() > 0) deadline = Clock::now() + request.time_limit;
   pid_t pid = ::fork();
   if (pid == 0) ExecChild(path.c_str(), argv.data(), request.working_folder.c_str(), out[1], report[1]);
   int fork_errno = errno;
@@ -213,9 +273,17 @@ ProcessResult RunProcess(const ProcessRequest& request) {
     result.failure = std::strerror(fork_errno);
     return result;
   }
+  // Set from both sides, so the group exists whichever runs first.
+  ::setpgid(pid, pid);
 
+  bool timed_out = false;
   if (out[0] >= 0) {
-    Drain(out[0], &result.output);
+    // Past the deadline the output is left unread: a grandchild outside the
+    // group could hold the pipe open for ever.
+    if (!Drain(out[0], &result.output, deadline)) {
+      ::killpg(pid, SIGKILL);
+      timed_out = true;
+    }
     ::close(out[0]);
   }
   // The report pipe closes on a successful exec; otherwise it carries the
@@ -231,9 +299,7 @@ ProcessResult RunProcess(const ProcessRequest& request) {
   ::close(report[0]);
 
   int status = 0;
-  pid_t waited;
-  while ((waited = ::waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
-  }
+  const pid_t waited = WaitOrStop(pid, &status, deadline, &timed_out);
   if (got == sizeof failed) {
     result.failure = (failed[0] == 0 ? "working folder '" + request.working_folder + "': "
                                      : std::string()) +
@@ -249,8 +315,13 @@ ProcessResult RunProcess(const ProcessRequest& request) {
     result.failure = std::string("couldn't wait for it: ") + std::strerror(errno);
     return result;
   }
-  if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
-  else if (WIFSIGNALED(status)) result.exit_code = 128 + WTERMSIG(status);
+  result.timed_out = timed_out;
+  if (WIFEXITED(status)) {
+    result.exit_code = WEXITSTATUS(status);
+  } else if (WIFSIGNALED(status)) {
+    result.signal = WTERMSIG(status);
+    result.exit_code = 128 + result.signal;
+  }
   return result;
 }
 

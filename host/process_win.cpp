@@ -87,6 +87,19 @@ void Drain(HANDLE pipe, std::string* out) {
   }
 }
 
+// Drains a pipe on a thread of its own, so the caller can wait for the
+// process with a time limit meanwhile.
+struct DrainJob {
+  HANDLE pipe;
+  std::string output;
+};
+
+DWORD WINAPI DrainThread(void* param) {
+  auto job = static_cast<DrainJob*>(param);
+  Drain(job->pipe, &job->output);
+  return 0;
+}
+
 ProcessResult Failure(std::string text, ErrorCode code) {
   ProcessResult result;
   result.failure = std::move(text);
@@ -198,7 +211,13 @@ ProcessResult RunProcess(const ProcessRequest& request) {
   if (words.empty() || words[0].empty())
     return Failure("the command line names no program", ErrorCode::kOther);
   const std::string path = FindProgram(words[0], request.program_folder, request.working_folder);
-  if (path.empty()) return Failure("no such program", ErrorCode::kNotFound);
+  if (path.empty()) {
+    // A file of that name that cannot be run is a different fault from a
+    // missing one.
+    if (!FindProgram(words[0], request.program_folder, request.working_folder, false).empty())
+      return Failure("is not executable", ErrorCode::kPermission);
+    return Failure("no such program", ErrorCode::kNotFound);
+  }
   // Named in full, so the child's working folder can't change which file runs.
   const std::wstring program = FullPath(Utf16FromUtf8(path));
 
@@ -244,31 +263,64 @@ ProcessResult RunProcess(const ProcessRequest& request) {
   PROCESS_INFORMATION process = {};
   // The child parses its own command line: it gets ours as it stands.
   std::wstring line = Utf16FromUtf8(request.command_line);
-  const bool created =
-      ::CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
-                       nullptr, folder.empty() ? nullptr : folder.c_str(), &startup, &process);
+  // Started suspended and put in a job of its own before it runs, so that
+  // everything it starts can be stopped with it; the job's last handle
+  // going (ours, or our process ending) ends whatever is left in it.
+  const HANDLE job = ::CreateJobObjectW(nullptr, nullptr);
+  if (job) {
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    ::SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits);
+  }
+  const bool created = ::CreateProcessW(
+      program.c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW | CREATE_SUSPENDED,
+      nullptr, folder.empty() ? nullptr : folder.c_str(), &startup, &process);
   const DWORD create_error = ::GetLastError();
   // Our copies of the child's ends go, so the pipe ends when the child does.
   ::CloseHandle(input);
   ::CloseHandle(output_write);
   if (!created) {
     CloseIfOpen(output_read);
+    CloseIfOpen(job);
     return Failure(Win32ErrorText(create_error), ErrorCodeFromWin32(create_error));
   }
+  // Without a job (a system that refuses one) only the child itself can be
+  // stopped.
+  const bool in_job = job && ::AssignProcessToJobObject(job, process.hProcess);
+  ::ResumeThread(process.hThread);
 
   ProcessResult result;
   result.started = true;
-  if (output_read) {
-    Drain(output_read, &result.output);
-    ::CloseHandle(output_read);
+  DrainJob drain = {output_read, {}};
+  const HANDLE reader =
+      output_read ? ::CreateThread(nullptr, 0, DrainThread, &drain, 0, nullptr) : nullptr;
+  if (output_read && !reader) Drain(output_read, &drain.output);  // no limit then
+  const DWORD wait_ms = request.time_limit.count() > 0
+                            ? static_cast<DWORD>(std::min<long long>(request.time_limit.count(),
+                                                                     INFINITE - 1))
+                            : INFINITE;
+  DWORD waited = ::WaitForSingleObject(process.hProcess, wait_ms);
+  if (waited == WAIT_TIMEOUT) {
+    if (in_job) ::TerminateJobObject(job, 1);
+    else ::TerminateProcess(process.hProcess, 1);
+    result.timed_out = true;
+    waited = ::WaitForSingleObject(process.hProcess, INFINITE);
   }
   DWORD exit_code = 0;
-  if (::WaitForSingleObject(process.hProcess, INFINITE) == WAIT_OBJECT_0 &&
-      ::GetExitCodeProcess(process.hProcess, &exit_code)) {
+  if (waited == WAIT_OBJECT_0 && ::GetExitCodeProcess(process.hProcess, &exit_code)) {
     result.exit_code = static_cast<int>(exit_code);
   } else {
     result.failure = "couldn't wait for it: " + Win32ErrorText(::GetLastError());
   }
+  if (reader) {
+    // The pipe ends when the last process holding it does; after a stop
+    // that was the whole job.
+    ::WaitForSingleObject(reader, INFINITE);
+    ::CloseHandle(reader);
+  }
+  result.output = std::move(drain.output);
+  CloseIfOpen(output_read);
+  CloseIfOpen(job);
   ::CloseHandle(process.hThread);
   ::CloseHandle(process.hProcess);
   return result;

@@ -9,12 +9,14 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <sstream>
 
 #include "editor/commands.h"
 #include "export/text_files.h"
 #include "host/bmp_read.h"
 #include "host/file_util.h"
 #include "tests/support/test_kit.h"
+#include "tools/makesis/commands.h"
 
 namespace sz {
 namespace {
@@ -37,6 +39,7 @@ class FakeTools : public CommandRunner {
   int makesis_exit = 0;
   std::string makesis_output = "Processing skinwright.pkg...\nCreated skinwright.sis\n";
   bool makesis_writes = true;
+  bool makesis_damages = false;  // cuts the last byte off what it wrote
 
   std::vector<std::string> commands;
   std::map<std::string, Bytes> bitmaps_seen;  // by file name, as bmconv read them
@@ -74,12 +77,17 @@ class FakeTools : public CommandRunner {
         r.output = "skinwright.pkg : error: cannot open\n";
         return r;
       }
-      // Replaced whole, as our makesis does: a new file, never the old one
-      // rewritten in place.
-      const std::string sis = "SIS from this run";
-      Error err;
+      // Our makesis in-process, so the export's read-back sees a real
+      // installation file; it replaces the file whole, never in place.
       if (makesis_writes) {
-        EXPECT_TRUE(WriteFileAtomic(folder + "skinwright.sis", sis.data(), sis.size(), &err));
+        std::ostringstream said;
+        EXPECT_EQ(RunMakesis({folder + "skinwright.pkg", folder + "skinwright.sis"}, said), 0)
+            << said.str();
+        if (makesis_damages) {
+          Bytes sis = test::ReadBytes(folder + "skinwright.sis");
+          sis.resize(sis.size() - 1);
+          test::WriteBytes(folder + "skinwright.sis", sis);
+        }
       }
       r.exit_code = makesis_exit;
       r.output = makesis_output;
@@ -303,6 +311,21 @@ TEST_F(ExportTest, FailuresReportTheStepAndKeepTheEarlierPackage) {
     EXPECT_EQ(FolderContents(work.path()),
               (std::set<std::string>{"skinwright.sis", "stowfix.dat", "unstow.dat"}));
   }
+}
+
+// makesis's word is not enough: a damaged file it claims to have built
+// fails the export and does not stay to be mistaken for a good one.
+TEST_F(ExportTest, ADamagedInstallationFileFailsTheExport) {
+  tools_.makesis_damages = true;
+  ExportResult result = Export();
+  EXPECT_FALSE(result.ok);
+  EXPECT_EQ(result.failed_step, ExportStep::kBuildPackage);
+  EXPECT_EQ(result.message.rfind("Couldn't build '" + work_ / "skinwright.sis" +
+                                     "': makesis.exe reported success but the file is damaged: ",
+                                 0),
+            0u)
+      << result.message;
+  EXPECT_FALSE(Exists(work_ / "skinwright.sis"));
 }
 
 TEST_F(ExportTest, MissingWorkFolderIsReportedAtTheFirstSave) {

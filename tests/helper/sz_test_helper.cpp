@@ -6,13 +6,19 @@
 //   sz_test_helper stderr TEXT      prints TEXT on standard error
 //   sz_test_helper write NAME TEXT  writes TEXT into NAME in its current folder
 //   sz_test_helper stdin            prints how many bytes standard input held
+//   sz_test_helper sleep MS [NAME]  waits MS milliseconds, then writes NAME
+//                                   (when given) in its current folder
+//   sz_test_helper tree ARG...      runs itself with ARG... through the
+//                                   system's shell, and ends as that run did
 // Anything else ends with exit code 99.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <string>
+#include <thread>
 
 int main(int argc, char** argv) {
   if (argc < 2) return 99;
@@ -46,6 +52,20 @@ int main(int argc, char** argv) {
     while (std::getchar() != EOF) ++n;
     std::cout << n << '\n';
     return 0;
+  }
+  if (mode == "sleep" && (argc == 3 || argc == 4)) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(argv[2])));
+    if (argc == 4) {
+      std::FILE* f = std::fopen(argv[3], "wb");
+      if (!f) return 1;
+      std::fclose(f);
+    }
+    return 0;
+  }
+  if (mode == "tree" && argc >= 3) {
+    std::string command = std::string("\"") + argv[0] + "\"";
+    for (int i = 2; i < argc; ++i) command += std::string(" ") + argv[i];
+    return std::system(command.c_str()) == 0 ? 0 : 1;
   }
   return 99;
 }

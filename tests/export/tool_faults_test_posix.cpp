@@ -1,0 +1,60 @@
+// Save SIS with converters that misbehave: what the message says when one
+// never ends, dies of a signal, cannot be run, or talks too much.
+#include "export/export.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "tests/support/test_kit.h"
+
+namespace sz {
+namespace {
+
+using namespace std::chrono_literals;
+using test::TempFolder;
+
+const std::string kAssets = std::string(SZ_ASSET_DIR) + "/";
+
+TEST(ToolFaults, TheMessageSaysHowTheConverterFailed) {
+  struct Case {
+    const char* script;  // the stand-in bmconv, a shell script
+    mode_t mode;
+    std::string message;  // after "Couldn't <verb> '<path>': "
+  };
+  const std::string flood(100000, 'x');
+  const Case cases[] = {
+      {"#!/bin/sh\nsleep 60\n", 0755,
+       "bmconv.exe did not finish within 300 ms and was stopped"},
+      {"#!/bin/sh\nkill -SEGV $$\n", 0755, "bmconv.exe was killed by signal 11"},
+      {"#!/bin/sh\nexit 0\n", 0644, "is not executable"},
+      {"#!/bin/sh\necho first; head -c 100000 /dev/zero | tr '\\0' x; echo; exit 1\n", 0755,
+       "bmconv.exe ended with exit code 1:\nfirst\n[100000 more bytes of output]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    TempFolder programs;
+    TempFolder work;
+    test::WriteText(programs / "bmconv", c.script);
+    ASSERT_EQ(::chmod((programs / "bmconv").c_str(), c.mode), 0);
+    Error err;
+    std::unique_ptr<Theme> theme = Theme::Load(kAssets, &err);
+    ASSERT_TRUE(theme) << err.message;
+    theme->work_folder = work.path();
+    ExportSetup setup;
+    setup.program_folder = programs.path();
+    setup.tool_time_limit = 300ms;
+    TextOptions options;
+    const ExportResult result = SaveSis(*theme, options, setup);
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.failed_step, ExportStep::kConvertIdlePictures);
+    const std::string subject = c.mode & 0100 ? "Couldn't convert '" + work / "EidPic.mbm" + "': "
+                                              : "Couldn't run 'bmconv.exe': ";
+    EXPECT_EQ(result.message, subject + c.message);
+  }
+}
+
+}  // namespace
+}  // namespace sz
