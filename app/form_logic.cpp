@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "editor/commands.h"
+#include "editor/theme_from_sis.h"
 #include "export/settings.h"
 #include "export/text_files.h"
 #include "host/file_util.h"
@@ -163,6 +164,7 @@ FontFit FitFont(double start_points, int dpi, TextMeasure& measure) {
 FormLogic::FormLogic(std::unique_ptr<Theme> theme, FormView& view, Seams seams)
     : theme_(std::move(theme)), view_(view), seams_(std::move(seams)), options_(view) {
   if (!seams_.save_sis) seams_.save_sis = SaveSis;
+  RememberScreens();
 }
 
 void FormLogic::Run(Command command) {
@@ -189,7 +191,7 @@ void FormLogic::TabStrip1Click() { theme_->screen(view_.SelectedTab()).BringToFr
 void FormLogic::Command1Click() {
   // CMDialogBMP: its file name starts empty every time; it opens in the
   // folder last chosen from.
-  const OpenDialogSpec spec{"BMP, JPG, GIF", "Images", "*.bmp;*.jpg;*.gif", open_folder_};
+  const OpenDialogSpec spec{"BMP, JPG, GIF", "Images", "*.bmp;*.jpg;*.gif;*.sis", open_folder_};
   const std::string path = view_.AskFileToOpen(spec);
   if (path.empty()) return;
   open_folder_ = Utf8FromPath(PathFromUtf8(path).parent_path());
@@ -198,6 +200,7 @@ void FormLogic::Command1Click() {
 
 void FormLogic::ImportFile(const std::string& path) {
   if (path.empty()) return;
+  if (IsThemeFile(path)) return OpenTheme(path);
   Error err;
   if (!ImportPicture(*theme_, view_.SelectedTab(), path, options_, &err))
     view_.ShowMessage({true, err.message, {}});
@@ -246,6 +249,33 @@ void FormLogic::Command2Click() {
 void FormLogic::TestClick() {
   Error err;
   if (!StampBanner(*theme_, view_.SelectedTab(), &err)) view_.ShowMessage({true, err.message, {}});
+}
+
+void FormLogic::OpenTheme(const std::string& path) {
+  // Read and checked first: a file that is not a theme needs no question.
+  SisTheme read;
+  Error err;
+  if (!ReadSisThemeFile(path, &read, &err)) {
+    view_.ShowMessage({true, err.message, {}});
+    return;
+  }
+  if (ScreensChanged() &&
+      !view_.AskYesNo("Open the theme '" + path +
+                      "'?\n\nIt replaces all four screens; the changes made to them are lost."))
+    return;
+  ApplySisTheme(*theme_, read);
+  view_.SetOptionTexts(read.lines_text(), read.wallpaper_text());
+  RememberScreens();
+}
+
+void FormLogic::RememberScreens() {
+  for (int p = 1; p <= kPaletteCount; ++p) unchanged_screens_[p - 1] = theme_->screen(p).drawn();
+}
+
+bool FormLogic::ScreensChanged() {
+  for (int p = 1; p <= kPaletteCount; ++p)
+    if (!SamePixels(theme_->screen(p).drawn(), unchanged_screens_[p - 1])) return true;
+  return false;
 }
 
 std::string FormLogic::DroppedFile(int x, int y, int dpi, const std::vector<std::string>& items) {

@@ -75,7 +75,7 @@ extern const char* const kMessageTitle;  // the title of every message box
 struct OpenDialogSpec {
   const char* title;               // "BMP, JPG, GIF"
   const char* filter_description;  // "Images"
-  const char* filter_patterns;     // "*.bmp;*.jpg;*.gif"
+  const char* filter_patterns;     // "*.bmp;*.jpg;*.gif;*.sis"
   std::string start_folder;        // the folder last chosen from; empty: the current one
 };
 
@@ -181,6 +181,12 @@ class FormView {
   // The two combo boxes' text as it stands, as typed.
   virtual std::string LinesText() const = 0;
   virtual std::string WallpaperText() const = 0;
+  // Asks a question that takes yes or no; true for yes. Both windows
+  // answer it; a view without questions (a quiet test view) says no, so
+  // nothing is replaced unasked.
+  virtual bool AskYesNo(const std::string& /*question*/) { return false; }
+  // Puts text into the two combo boxes, as if typed.
+  virtual void SetOptionTexts(const std::string& /*lines*/, const std::string& /*wallpaper*/) {}
 };
 // Screens are refreshed and brought to the front through their surfaces'
 // listener (Surface::Refresh, Surface::BringToFront): the core draws and
@@ -224,6 +230,12 @@ class FormLogic {
   // Imports what DroppedFile takes; anything else changes nothing.
   void Drop(int x, int y, int dpi, const std::vector<std::string>& items);
 
+  // Opens an installation file saved before (what ImportFile does with a
+  // ".sis"): all four screens and both options are replaced, after the
+  // user agrees when a screen was changed since the start or the last theme
+  // opened. A file that is not a theme is reported and changes nothing.
+  void OpenTheme(const std::string& path);
+
  private:
   class ViewOptions : public Options {
    public:
@@ -240,6 +252,12 @@ class FormLogic {
   Seams seams_;
   ViewOptions options_;
   std::string open_folder_;  // where the Open dialog opens next
+  // The screens as they were at the start or as the last theme opened left
+  // them: a screen that differs was changed by the user. Comparing pixels
+  // catches every way of changing one (import, banner, placement).
+  std::array<Image, kPaletteCount> unchanged_screens_;
+  void RememberScreens();
+  bool ScreensChanged();
 };
 
 // --- Start-up ---------------------------------------------------------------

@@ -12,7 +12,9 @@
 
 #include "editor/commands.h"
 #include "host/bmp_write.h"
+#include "editor/theme_from_sis.h"
 #include "tests/support/test_kit.h"
+#include "tests/support/theme_sis_fixture.h"
 
 namespace sz {
 namespace {
@@ -47,10 +49,21 @@ class FakeView : public FormView {
   int SelectedTab() const override { return tab; }
   std::string LinesText() const override { return lines; }
   std::string WallpaperText() const override { return wallpaper; }
+  bool AskYesNo(const std::string& question) override {
+    questions.push_back(question);
+    events.push_back("question");
+    return yes;
+  }
+  void SetOptionTexts(const std::string& lines_text, const std::string& wallpaper_text) override {
+    lines = lines_text;
+    wallpaper = wallpaper_text;
+  }
 
   int tab = 1;
   std::string lines = "Y", wallpaper = "1";
   std::string answer;  // what the Open dialog hands back
+  bool yes = true;     // the answer to every question
+  std::vector<std::string> questions;
   std::vector<OpenDialogSpec> specs;
   std::vector<Message> messages;
   std::vector<std::string> events;
@@ -285,7 +298,7 @@ TEST_F(FormLogicTest, OpenDialogImportsIntoSelectedPaletteWithOptionsAsTyped) {
   ASSERT_EQ(view_.specs.size(), 1u);
   EXPECT_STREQ(view_.specs[0].title, "BMP, JPG, GIF");
   EXPECT_STREQ(view_.specs[0].filter_description, "Images");
-  EXPECT_STREQ(view_.specs[0].filter_patterns, "*.bmp;*.jpg;*.gif");
+  EXPECT_STREQ(view_.specs[0].filter_patterns, "*.bmp;*.jpg;*.gif;*.sis");
   EXPECT_EQ(view_.specs[0].start_folder, "");
   EXPECT_TRUE(view_.messages.empty());
   TextOptions off;
@@ -501,6 +514,72 @@ TEST(StartUpTest, WindowNeedsADisplayOrANamedPlatform) {
       return it == c.env.end() ? std::string() : it->second;
     });
     EXPECT_EQ(got, c.has_display) << c.args.back() << ", " << c.env.size() << " variables";
+  }
+}
+
+// A ".sis" from the Open dialog or a drop opens a theme saved before: all
+// four screens and both options are replaced.
+TEST_F(FormLogicTest, OpeningAThemeReplacesScreensAndOptions) {
+  const std::string sis = folder_ / "summer.sis";
+  test::WriteBytes(sis, test::ThemeSisFixture(false, 3).Sis());
+  view_.answer = sis;
+  logic_->Command1Click();
+  EXPECT_TRUE(view_.questions.empty()) << "nothing to lose at the start";
+  EXPECT_TRUE(view_.messages.empty()) << view_.messages.front().text;
+  EXPECT_EQ(view_.lines, "N");
+  EXPECT_EQ(view_.wallpaper, "3");
+  SisTheme read;
+  ASSERT_TRUE(ReadSisThemeFile(sis, &read, nullptr));
+  ApplySisTheme(*twin_, read);
+  ExpectScreensAsTwin();
+}
+
+TEST_F(FormLogicTest, OpeningAThemeOverChangedScreensAsksFirst) {
+  const std::string sis = folder_ / "friend.SIS";
+  test::WriteBytes(sis, test::ThemeSisFixture(true, 2).Sis());
+  logic_->ImportFile(picture_);
+  ASSERT_TRUE(ImportPicture(*twin_, 1, picture_, TextOptions{}, nullptr));
+  const PixelRect screens = Pixels(kSurfaces);
+
+  view_.yes = false;
+  logic_->Drop(screens.left + 5, screens.top + 5, kBaseDpi, {sis});
+  ASSERT_EQ(view_.questions.size(), 1u);
+  EXPECT_NE(view_.questions[0].find("'" + sis + "'"), std::string::npos) << view_.questions[0];
+  ExpectScreensAsTwin();
+  EXPECT_EQ(view_.lines + view_.wallpaper, "Y1");
+
+  view_.yes = true;
+  logic_->Drop(screens.left + 5, screens.top + 5, kBaseDpi, {sis});
+  EXPECT_EQ(view_.questions.size(), 2u);
+  SisTheme read;
+  ASSERT_TRUE(ReadSisThemeFile(sis, &read, nullptr));
+  ApplySisTheme(*twin_, read);
+  ExpectScreensAsTwin();
+  EXPECT_EQ(view_.lines + view_.wallpaper, "Y2");
+
+  // Nothing changed since that theme was opened: no question.
+  logic_->ImportFile(sis);
+  EXPECT_EQ(view_.questions.size(), 2u);
+  EXPECT_TRUE(view_.messages.empty());
+}
+
+TEST_F(FormLogicTest, AFileThatIsNotAThemeIsToldAndChangesNothing) {
+  logic_->ImportFile(picture_);
+  ASSERT_TRUE(ImportPicture(*twin_, 1, picture_, TextOptions{}, nullptr));
+  const Bytes theme = test::ThemeSisFixture(true, 1, true).Sis();
+  test::WriteBytes(folder_ / "picture.sis", test::ReadBytes(picture_));
+  test::WriteBytes(folder_ / "cut.sis", Bytes(theme.begin(), theme.begin() + theme.size() / 2));
+  for (const std::string& path : {folder_ / "picture.sis", folder_ / "cut.sis", folder_ / "gone.sis"}) {
+    SCOPED_TRACE(path);
+    view_.messages.clear();
+    logic_->ImportFile(path);
+    ASSERT_EQ(view_.messages.size(), 1u);
+    EXPECT_TRUE(view_.messages[0].failure);
+    EXPECT_EQ(view_.messages[0].text.rfind("Couldn't ", 0), 0u) << view_.messages[0].text;
+    EXPECT_NE(view_.messages[0].text.find("'" + path + "': "), std::string::npos) << view_.messages[0].text;
+    EXPECT_TRUE(view_.questions.empty());
+    ExpectScreensAsTwin();
+    EXPECT_EQ(view_.lines + view_.wallpaper, "Y1");
   }
 }
 
