@@ -1,5 +1,6 @@
 #include "app/form_logic.h"
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <string_view>
@@ -249,6 +250,58 @@ void FormLogic::Command2Click() {
 void FormLogic::TestClick() {
   Error err;
   if (!StampBanner(*theme_, view_.SelectedTab(), &err)) view_.ShowMessage({true, err.message, {}});
+}
+
+const char* const kScreenTooltip =
+    "Drag the picture to move it; the wheel (or + and -) zooms;\n"
+    "right-click for actual size, fill, fit or centre.";
+const std::array<PlaceMenuEntry, 4> kPlaceMenu = {{{"Actual size (top-left)", PlaceMode::kCorner},
+                                                   {"Fill the screen", PlaceMode::kFill},
+                                                   {"Fit the whole picture", PlaceMode::kFit},
+                                                   {"Centre", PlaceMode::kCentre}}};
+
+bool FormLogic::ScreenPlaceable() { return !theme_->placed(view_.SelectedTab()).empty(); }
+
+bool FormLogic::Place(const Placement& placement) {
+  Error err;
+  if (PlacePicture(*theme_, view_.SelectedTab(), placement, options_, &err)) return true;
+  dragging_ = false;
+  view_.ShowMessage({true, err.message, {}});
+  return false;
+}
+
+void FormLogic::ScreenPress(int x, int y) {
+  if (!ScreenPlaceable()) return;
+  dragging_ = true;
+  drag_x_ = x;
+  drag_y_ = y;
+  drag_from_ = theme_->placed(view_.SelectedTab()).placement();
+}
+
+void FormLogic::ScreenDrag(int x, int y) {
+  // Measured from where the drag started, so rounding never accumulates.
+  if (dragging_) Place(Moved(drag_from_, x - drag_x_, y - drag_y_));
+}
+
+void FormLogic::ScreenRelease() { dragging_ = false; }
+
+void FormLogic::ScreenWheel(int x, int y, int delta) {
+  if (!ScreenPlaceable() || delta == 0) return;
+  const PlacedPicture& placed = theme_->placed(view_.SelectedTab());
+  const Placement to = Zoomed(placed.placement(), std::pow(kZoomStep, delta / 120.0), x, y,
+                              placed.width(), placed.height());
+  // A drag goes on from the zoomed placement.
+  if (Place(to) && dragging_) drag_from_ = Moved(to, drag_x_ - x, drag_y_ - y);
+}
+
+void FormLogic::ScreenZoomKey(bool zoom_in) {
+  ScreenWheel(kScreenWidth / 2, kScreenHeight / 2, zoom_in ? 120 : -120);
+}
+
+void FormLogic::ScreenMenu(PlaceMode mode) {
+  if (!ScreenPlaceable()) return;
+  const PlacedPicture& placed = theme_->placed(view_.SelectedTab());
+  Place(PlacementFor(mode, placed.width(), placed.height(), placed.placement().scale));
 }
 
 void FormLogic::OpenTheme(const std::string& path) {

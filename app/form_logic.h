@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/placement.h"
 #include "editor/theme.h"
 #include "export/export.h"
 #include "host/image.h"
@@ -192,6 +193,19 @@ class FormView {
 // listener (Surface::Refresh, Surface::BringToFront): the core draws and
 // announces, and the window listens to every surface it shows.
 
+// --- Placing the picture on a screen ------------------------------------
+
+// What the screen's tooltip says.
+extern const char* const kScreenTooltip;
+// The screen's context menu, in order.
+struct PlaceMenuEntry {
+  const char* caption;
+  PlaceMode mode;
+};
+extern const std::array<PlaceMenuEntry, 4> kPlaceMenu;
+// One wheel notch (120 eighths of a degree) or one + / - key press zooms by this.
+constexpr double kZoomStep = 1.25;
+
 // Form1's event routines over a theme and a view.
 class FormLogic {
  public:
@@ -236,6 +250,22 @@ class FormLogic {
   // opened. A file that is not a theme is reported and changes nothing.
   void OpenTheme(const std::string& path);
 
+  // The mouse, the wheel, the + and - keys and the context menu over the
+  // selected palette's screen, at (x, y) in the screen's own pixels (0..175,
+  // 0..219). They move and zoom the imported picture (see
+  // editor/placement.h); a screen still showing its sample ignores them. A
+  // picture that can no longer be read is reported, and the screen stays.
+  void ScreenPress(int x, int y);  // left button down: a drag starts
+  void ScreenDrag(int x, int y);   // moved with the button down
+  void ScreenRelease();
+  // `delta` in eighths of a degree, positive away from the user: zoom in.
+  void ScreenWheel(int x, int y, int delta);
+  void ScreenZoomKey(bool zoom_in);  // around the screen's centre
+  void ScreenMenu(PlaceMode mode);
+  // Whether the selected screen has a picture to place (the menu's entries
+  // are enabled).
+  bool ScreenPlaceable();
+
  private:
   class ViewOptions : public Options {
    public:
@@ -258,6 +288,12 @@ class FormLogic {
   std::array<Image, kPaletteCount> unchanged_screens_;
   void RememberScreens();
   bool ScreensChanged();
+  // Places the selected screen's picture; false (and told) on failure.
+  bool Place(const Placement& placement);
+  // A drag in progress: where it started and the placement then.
+  bool dragging_ = false;
+  int drag_x_ = 0, drag_y_ = 0;
+  Placement drag_from_;
 };
 
 // --- Start-up ---------------------------------------------------------------

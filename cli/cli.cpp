@@ -20,6 +20,10 @@ const char* const kCliUsage =
     "  --palette N=FILE   import a BMP, JPEG or GIF picture into palette N (1 Blue Sky,\n"
     "                     2 Beach, 3 City, 4 Magenta); repeatable; palettes not given\n"
     "                     keep their sample screens\n"
+    "  --place N=MODE     where palette N's picture lies on its screen: corner (the\n"
+    "                     default: top-left, actual size), fill, fit, centre, or\n"
+    "                     X,Y,SCALE (the picture pixel at the screen's top-left\n"
+    "                     corner, and the zoom, e.g. 120,40,0.5)\n"
     "  --from FILE.sis    start from a theme saved before: its four screens, lines\n"
     "                     around and wallpaper; --palette replaces single palettes\n"
     "                     and --lines, --wallpaper its options\n"
@@ -57,7 +61,8 @@ bool ParseCliArgs(const std::vector<std::string>& argv, CliArgs* args, Error* er
     std::string value;
     bool has_inline_value = false;
     if (arg.rfind("--", 0) == 0) {
-      if (auto eq = arg.find('='); eq != std::string::npos && arg.rfind("--palette", 0) != 0) {
+      if (auto eq = arg.find('='); eq != std::string::npos && arg.rfind("--palette", 0) != 0 &&
+                                   arg.rfind("--place", 0) != 0) {
         value = arg.substr(eq + 1);
         arg.resize(eq);
         has_inline_value = true;
@@ -84,9 +89,9 @@ bool ParseCliArgs(const std::vector<std::string>& argv, CliArgs* args, Error* er
       args->lines_given = true;
     } else if (arg == "--wallpaper") {
       if (!take_value(&args->options.wallpaper_text)) return false;
+      args->wallpaper_given = true;
       // Refused here, before any picture is read or file written.
       if (!CheckWallpaperOption(args->options.wallpaper_text, arg, err)) return false;
-      args->wallpaper_given = true;
     } else if (arg == "--from") {
       if (!take_value(&args->from)) return false;
       if (args->from.empty()) return BadArgument(err, arg, "the file name is empty");
@@ -115,9 +120,29 @@ bool ParseCliArgs(const std::vector<std::string>& argv, CliArgs* args, Error* er
       if (!p) return BadArgument(err, "--palette " + assignment, "the palette must be 1 to 4");
       if (eq + 1 == assignment.size()) return BadArgument(err, "--palette " + assignment, "the file name is empty");
       args->pictures[p - 1] = assignment.substr(eq + 1);
+    } else if (arg == "--place" || arg.rfind("--place=", 0) == 0) {
+      std::string assignment;
+      if (arg == "--place") {
+        if (!take_value(&assignment)) return false;
+      } else {
+        assignment = arg.substr(8);
+      }
+      const auto eq = assignment.find('=');
+      if (eq == std::string::npos)
+        return BadArgument(err, "--place " + assignment, "expected N=MODE, for example 1=fill");
+      const int p = PaletteNumber(assignment.substr(0, eq));
+      if (!p) return BadArgument(err, "--place " + assignment, "the palette must be 1 to 4");
+      std::string reason;
+      if (!ParsePlaceRequest(assignment.substr(eq + 1), &args->places[p - 1], &reason))
+        return BadArgument(err, "--place " + assignment, reason);
     } else {
       return BadArgument(err, argv[i], "unknown option (see --help)");
     }
+  }
+  for (int p = 1; p <= kPaletteCount; ++p) {
+    const PlaceRequest& place = args->places[p - 1];
+    if (args->pictures[p - 1].empty() && !(place.named && place.mode == PlaceMode::kCorner))
+      return BadArgument(err, "--place " + std::to_string(p), "no --palette picture to place on palette " + std::to_string(p));
   }
   return true;
 }
@@ -200,6 +225,13 @@ int RunCli(const CliArgs& args, const std::string& program_folder, std::ostream&
     progress("Importing '" + path + "' into palette " + std::to_string(p) + " (" +
              kPaletteCaptions[p - 1] + ")");
     if (!ImportPicture(*theme, p, path, options, &err)) {
+      log << err.message << '\n';
+      return kCliUnreadablePicture;
+    }
+    const PlaceRequest& place = args.places[p - 1];
+    if (place.named && place.mode == PlaceMode::kCorner) continue;  // as imported
+    const PlacedPicture& placed = theme->placed(p);
+    if (!PlacePicture(*theme, p, Resolve(place, placed.width(), placed.height()), options, &err)) {
       log << err.message << '\n';
       return kCliUnreadablePicture;
     }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/placement.h"
 #include "editor/theme.h"
 
 namespace sz {
@@ -22,6 +23,7 @@ enum CliExit {
 
 struct CliArgs {
   std::array<std::string, kPaletteCount> pictures;  // "" keeps the sample screen
+  std::array<PlaceRequest, kPaletteCount> places;   // each picture's placement (default: corner)
   TextOptions options;
   // An installation file to start from (""): its screens replace the samples,
   // its options count unless --lines or --wallpaper was given.
