@@ -5,11 +5,16 @@
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDesktopServices>
+#include <QContextMenuEvent>
 #include <QDropEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWheelEvent>
 #include <QFile>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
@@ -64,6 +69,7 @@ QStringList ToStringList(const std::vector<std::string>& items) {
 Form1::Form1(std::unique_ptr<Theme> theme, const std::string& asset_folder, Seams seams)
     : QWidget(nullptr), seams_(std::move(seams)) {
   if (!seams_.run_modal) seams_.run_modal = [](QDialog& dialog) { return dialog.exec(); };
+  if (!seams_.run_menu) seams_.run_menu = [](QMenu& menu, const QPoint& at) { menu.exec(at); };
   if (!seams_.open_folder)
     seams_.open_folder = [](const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); };
   logic_ = std::make_unique<FormLogic>(std::move(theme), static_cast<FormView&>(*this),
@@ -112,6 +118,16 @@ void Form1::BuildControls(const std::string& asset_folder) {
       case ControlKind::kSurface:
         widget = new SurfaceView(*c.surface, parent);
         widget->move(ToQRect(Pixels(c.place)).topLeft());
+        for (int p = 1; p <= kPaletteCount; ++p)
+          if (c.surface == &theme().screen(p)) {
+            // A palette screen: its picture is moved and zoomed in place.
+            // Clicking gives it the keys (+ and -) without joining the Tab
+            // key's order.
+            widget->setToolTip(QString::fromUtf8(kScreenTooltip));
+            widget->setFocusPolicy(Qt::ClickFocus);
+            widget->setContextMenuPolicy(Qt::DefaultContextMenu);
+            widget->installEventFilter(this);
+          }
         break;
       case ControlKind::kFrame:
         frame = new QGroupBox(text, parent);
@@ -237,6 +253,60 @@ void Form1::dropEvent(QDropEvent* event) {
   if (path.isEmpty()) return;
   event->acceptProposedAction();
   ImportFile(path);
+}
+
+bool Form1::eventFilter(QObject* watched, QEvent* event) {
+  auto* view = qobject_cast<SurfaceView*>(watched);
+  if (!view) return QWidget::eventFilter(watched, event);
+  // Only the front screen, the selected palette's, takes events; positions
+  // count in its drawn pixels, inside the one-pixel frame.
+  auto at = [](QPointF p) { return QPoint(static_cast<int>(p.x()) - 1, static_cast<int>(p.y()) - 1); };
+  switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+      auto* mouse = static_cast<QMouseEvent*>(event);
+      if (mouse->button() != Qt::LeftButton) return false;
+      const QPoint p = at(mouse->position());
+      logic_->ScreenPress(p.x(), p.y());
+      return true;
+    }
+    case QEvent::MouseMove: {
+      auto* mouse = static_cast<QMouseEvent*>(event);
+      if (!(mouse->buttons() & Qt::LeftButton)) return false;
+      const QPoint p = at(mouse->position());
+      logic_->ScreenDrag(p.x(), p.y());
+      return true;
+    }
+    case QEvent::MouseButtonRelease:
+      if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton) return false;
+      logic_->ScreenRelease();
+      return true;
+    case QEvent::Wheel: {
+      auto* wheel = static_cast<QWheelEvent*>(event);
+      const QPoint p = at(wheel->position());
+      logic_->ScreenWheel(p.x(), p.y(), wheel->angleDelta().y());
+      return true;
+    }
+    case QEvent::KeyPress: {
+      const int key = static_cast<QKeyEvent*>(event)->key();
+      if (key != Qt::Key_Plus && key != Qt::Key_Minus && key != Qt::Key_Equal) return false;
+      logic_->ScreenZoomKey(key != Qt::Key_Minus);
+      return true;
+    }
+    case QEvent::ContextMenu: {
+      QMenu menu(this);
+      menu.setObjectName("placeMenu");
+      const bool placeable = logic_->ScreenPlaceable();
+      for (const PlaceMenuEntry& entry : kPlaceMenu) {
+        QAction* action = menu.addAction(QString::fromUtf8(entry.caption));
+        action->setEnabled(placeable);
+        connect(action, &QAction::triggered, this, [this, mode = entry.mode] { logic_->ScreenMenu(mode); });
+      }
+      seams_.run_menu(menu, static_cast<QContextMenuEvent*>(event)->globalPos());
+      return true;
+    }
+    default:
+      return false;
+  }
 }
 
 }  // namespace sz

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QFileDialog>
+#include <QMenu>
 #include <QWidget>
 
 #include "app/form_logic.h"
@@ -30,6 +31,9 @@ class Form1 : public QWidget, private FormView {
     // Shows a modal dialog (the Open dialog, a message box) and returns its
     // result code. Default: exec().
     std::function<int(QDialog&)> run_modal;
+    // Shows a popup menu at a global position, returning once it closed;
+    // an action chosen has been triggered by then. Default: exec().
+    std::function<void(QMenu&, const QPoint&)> run_menu;
     // How "Save SIS" runs: where bmconv and makesis are looked for first
     // (empty: the program's folder) and, for tests, the runner and disk.
     ExportSetup export_setup;
@@ -71,6 +75,9 @@ class Form1 : public QWidget, private FormView {
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
+  // The palette screens' mouse, wheel, key and context-menu events, handed
+  // to FormLogic (see FormLogic::ScreenPress and the rest).
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   // FormView

@@ -277,6 +277,8 @@ void Form1::BuildControls(const std::string& asset_folder, const FontFit& fit,
         if (c.surface) {
           at.width = ScalePixels(c.surface->outer_width(), dpi_);
           at.height = ScalePixels(c.surface->outer_height(), dpi_);
+          for (int p = 1; p <= kPaletteCount; ++p)
+            if (c.surface == &logic_->theme().screen(p)) picture->screen_of = this;
         }
         break;
       case ControlKind::kFrame:
@@ -334,6 +336,22 @@ void Form1::BuildControls(const std::string& asset_folder, const FontFit& fit,
       const LRESULT wanted = field + at.height - (closed.bottom - closed.top);
       if (field > 0 && wanted > 0) ::SendMessageW(child, CB_SETITEMHEIGHT, WPARAM(-1), wanted);
     }
+    if (picture && picture->screen_of) {
+      // The screen's tooltip says how to move and zoom the picture.
+      if (!tooltip_)
+        tooltip_ = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP,
+                                     CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                                     hwnd_, nullptr, instance, nullptr);
+      std::wstring tip = Utf16FromUtf8(kScreenTooltip);
+      TOOLINFOW tool = {};
+      tool.cbSize = sizeof tool;
+      tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+      tool.hwnd = hwnd_;
+      tool.uId = reinterpret_cast<UINT_PTR>(child);
+      tool.lpszText = tip.data();
+      ::SendMessageW(tooltip_, TTM_SETMAXTIPWIDTH, 0, ScalePixels(400, dpi_));
+      ::SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    }
     if (c.surface) {
       c.surface->listener = [child, dpi = dpi_](Surface& s, Surface::Event e) {
         switch (e) {
@@ -362,6 +380,9 @@ LRESULT CALLBACK Form1::PictureProc(HWND hwnd, UINT message, WPARAM wparam, LPAR
     ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
   }
   auto* picture = reinterpret_cast<Picture*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (picture && picture->screen_of &&
+      picture->screen_of->ScreenEvent(hwnd, *picture, message, wparam, lparam))
+    return 0;
   switch (message) {
     case WM_ERASEBKGND:
       return 1;  // the paint covers every pixel
@@ -394,6 +415,73 @@ LRESULT CALLBACK Form1::PictureProc(HWND hwnd, UINT message, WPARAM wparam, LPAR
     }
   }
   return ::DefWindowProcW(hwnd, message, wparam, lparam);
+}
+
+bool Form1::ScreenEvent(HWND hwnd, const Picture& picture, UINT message, WPARAM wparam,
+                        LPARAM lparam) {
+  // Client pixels to the screen's drawn pixels: inside the frame, at 96 dpi.
+  const int edge = std::max(1, ScalePixels(1, picture.dpi));
+  auto drawn = [&](POINT p) {
+    return POINT{(p.x - edge) * kBaseDpi / picture.dpi, (p.y - edge) * kBaseDpi / picture.dpi};
+  };
+  auto client_at = [&](LPARAM l) {
+    return POINT{static_cast<short>(LOWORD(l)), static_cast<short>(HIWORD(l))};
+  };
+  switch (message) {
+    case WM_LBUTTONDOWN: {
+      ::SetFocus(hwnd);
+      ::SetCapture(hwnd);
+      const POINT p = drawn(client_at(lparam));
+      logic_->ScreenPress(p.x, p.y);
+      return true;
+    }
+    case WM_MOUSEMOVE:
+      if (::GetCapture() != hwnd || !(wparam & MK_LBUTTON)) return false;
+      {
+        const POINT p = drawn(client_at(lparam));
+        logic_->ScreenDrag(p.x, p.y);
+      }
+      return true;
+    case WM_LBUTTONUP:
+      if (::GetCapture() == hwnd) ::ReleaseCapture();
+      logic_->ScreenRelease();
+      return true;
+    case WM_CAPTURECHANGED:
+      logic_->ScreenRelease();
+      return true;
+    case WM_MOUSEWHEEL: {
+      POINT at = client_at(lparam);  // screen coordinates here
+      ::ScreenToClient(hwnd, &at);
+      const POINT p = drawn(at);
+      logic_->ScreenWheel(p.x, p.y, GET_WHEEL_DELTA_WPARAM(wparam));
+      return true;
+    }
+    case WM_KEYDOWN:
+      if (wparam == VK_ADD || wparam == VK_OEM_PLUS) logic_->ScreenZoomKey(true);
+      else if (wparam == VK_SUBTRACT || wparam == VK_OEM_MINUS) logic_->ScreenZoomKey(false);
+      else return false;
+      return true;
+    case WM_CONTEXTMENU: {
+      POINT at = client_at(lparam);
+      if (lparam == -1) {  // from the keyboard: the screen's centre
+        RECT r;
+        ::GetClientRect(hwnd, &r);
+        at = {r.right / 2, r.bottom / 2};
+        ::ClientToScreen(hwnd, &at);
+      }
+      HMENU menu = ::CreatePopupMenu();
+      const UINT state = logic_->ScreenPlaceable() ? MF_ENABLED : MF_GRAYED;
+      for (std::size_t i = 0; i < kPlaceMenu.size(); ++i)
+        ::AppendMenuW(menu, MF_STRING | state, i + 1, Utf16FromUtf8(kPlaceMenu[i].caption).c_str());
+      const int chosen = ::TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY,
+                                          at.x, at.y, 0, hwnd_, nullptr);
+      ::DestroyMenu(menu);
+      if (chosen > 0) logic_->ScreenMenu(kPlaceMenu[static_cast<std::size_t>(chosen - 1)].mode);
+      return true;
+    }
+    default:
+      return false;
+  }
 }
 
 LRESULT CALLBACK Form1::WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {

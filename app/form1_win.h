@@ -62,7 +62,13 @@ class Form1 : private FormView {
     Surface* surface = nullptr;
     Image image;
     int dpi = kBaseDpi;
+    // A palette screen: its mouse, wheel, key and context-menu events go to
+    // the form's logic.
+    Form1* screen_of = nullptr;
   };
+  // A palette screen's events (see FormLogic::ScreenPress and the rest);
+  // true when taken.
+  bool ScreenEvent(HWND hwnd, const Picture& picture, UINT message, WPARAM wparam, LPARAM lparam);
   static LRESULT CALLBACK PictureProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
 
   int dpi_ = kBaseDpi;
@@ -70,6 +76,7 @@ class Form1 : private FormView {
   HFONT font_ = nullptr;
   HICON icon_ = nullptr;
   bool busy_ = false;
+  HWND tooltip_ = nullptr;  // the palette screens' tooltip
   HWND last_focus_ = nullptr;
   std::unique_ptr<FormLogic> logic_;
   std::map<std::string, HWND> by_name_;         // the named controls, one each

@@ -1,0 +1,115 @@
+// The palette screens' own events: drag, wheel, + and -, the context menu
+// and the tooltip, each reaching the placement of the selected palette.
+#include <gtest/gtest.h>
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTabWidget>
+#include <QTest>
+#include <QWheelEvent>
+
+#include "app/form1.h"
+#include "editor/placement.h"
+#include "host/bmp_write.h"
+#include "tests/support/test_kit.h"
+
+namespace sz {
+namespace {
+
+class PlaceWindowTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    Image img = Image::Make(400, 300);
+    for (int y = 0; y < img.height; ++y)
+      for (int x = 0; x < img.width; ++x) img.At(x, y) = Rgb(x / 2, y, (x + y) & 0xFF);
+    picture_ = dir_ / "p.bmp";
+    ASSERT_TRUE(SaveBmp24(picture_, img, nullptr));
+    Error err;
+    auto theme = Theme::Load(std::string(SZ_ASSET_DIR) + "/", &err);
+    ASSERT_TRUE(theme) << err.message;
+    theme->work_folder = dir_.path();
+    Form1::Seams seams;
+    seams.run_modal = [this](QDialog&) {
+      ++dialogs_;
+      return int(QDialog::Rejected);
+    };
+    seams.run_menu = [this](QMenu& menu, const QPoint&) {
+      for (QAction* action : menu.actions()) {
+        menu_.push_back(action->text().toStdString());
+        enabled_ = action->isEnabled();
+        if (action->text().toStdString() == choose_) action->trigger();
+      }
+    };
+    form_ = std::make_unique<Form1>(std::move(theme), std::string(SZ_ASSET_DIR) + "/", seams);
+    form_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
+  }
+
+  // The view of the selected palette's screen: the one in front.
+  SurfaceView* Screen(int palette) {
+    for (SurfaceView* view : form_->findChildren<SurfaceView*>())
+      if (&view->surface() == &form_->theme().screen(palette)) return view;
+    return nullptr;
+  }
+  // Mouse events at drawn pixel (x, y): the view's frame is one pixel.
+  void Mouse(QEvent::Type type, int x, int y, Qt::MouseButtons buttons) {
+    const QPointF at(x + 1, y + 1);
+    QMouseEvent event(type, at, Screen(1)->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+    QApplication::sendEvent(Screen(1), &event);
+  }
+  const Placement& Placed() { return form_->theme().placed(1).placement(); }
+
+  test::TempFolder dir_;
+  std::string picture_;
+  std::unique_ptr<Form1> form_;
+  int dialogs_ = 0;
+  std::vector<std::string> menu_;
+  std::string choose_;
+  bool enabled_ = false;
+};
+
+TEST_F(PlaceWindowTest, DragWheelKeysAndMenuPlaceTheSelectedPicture) {
+  EXPECT_EQ(Screen(1)->toolTip().toStdString(), kScreenTooltip);
+  // A sample screen has nothing to place: the menu shows, disabled.
+  QContextMenuEvent menu_event(QContextMenuEvent::Mouse, QPoint(20, 20));
+  QApplication::sendEvent(Screen(1), &menu_event);
+  EXPECT_FALSE(enabled_);
+  ASSERT_EQ(menu_.size(), 4u);
+  EXPECT_EQ(menu_[0], "Actual size (top-left)");
+
+  form_->ImportFile(QString::fromStdString(picture_));
+  ASSERT_EQ(dialogs_, 0);
+  Mouse(QEvent::MouseButtonPress, 60, 50, Qt::LeftButton);
+  Mouse(QEvent::MouseMove, 50, 45, Qt::LeftButton);
+  Mouse(QEvent::MouseMove, 40, 40, Qt::LeftButton);
+  Mouse(QEvent::MouseButtonRelease, 40, 40, Qt::NoButton);
+  EXPECT_EQ(Placed(), (Placement{20, 10, 1}));
+  Mouse(QEvent::MouseMove, 0, 0, Qt::NoButton);  // no button: no drag
+  EXPECT_EQ(Placed(), (Placement{20, 10, 1}));
+
+  const QPointF at(41, 31);
+  QWheelEvent wheel(at, Screen(1)->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(Screen(1), &wheel);
+  EXPECT_EQ(Placed(), Zoomed({20, 10, 1}, kZoomStep, 40, 30, 400, 300));
+  QTest::keyClick(Screen(1), Qt::Key_Minus);
+  EXPECT_DOUBLE_EQ(Placed().scale, 1);
+
+  choose_ = "Fill the screen";
+  QApplication::sendEvent(Screen(1), &menu_event);
+  EXPECT_TRUE(enabled_);
+  EXPECT_EQ(Placed(), PlacementFor(PlaceMode::kFill, 400, 300));
+  const Image filled = form_->theme().screen(1).drawn();
+
+  // The placement stays with its palette across tabs.
+  auto* tabs = form_->findChild<QTabWidget*>("TabStrip1");
+  tabs->setCurrentIndex(2);
+  tabs->setCurrentIndex(0);
+  EXPECT_EQ(Placed(), PlacementFor(PlaceMode::kFill, 400, 300));
+  EXPECT_TRUE(test::SameImage(form_->theme().screen(1).drawn(), filled));
+  EXPECT_EQ(dialogs_, 0) << "no message along the way";
+}
+
+}  // namespace
+}  // namespace sz
