@@ -213,6 +213,19 @@ void Form1::SetBusy(bool busy) {
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
+bool Form1::AskYesNo(const std::string& question) {
+  QMessageBox box(QMessageBox::Question, kMessageTitle, QString::fromStdString(question),
+                  QMessageBox::Yes | QMessageBox::No, this);
+  box.setObjectName("question");
+  box.setDefaultButton(QMessageBox::No);
+  return seams_.run_modal(box) == QMessageBox::Yes;
+}
+
+void Form1::SetOptionTexts(const std::string& lines, const std::string& wallpaper) {
+  lines_->setCurrentText(QString::fromStdString(lines));
+  wallpaper_->setCurrentText(QString::fromStdString(wallpaper));
+}
+
 void Form1::ShowMessage(const Message& message) {
   QMessageBox box(message.failure ? QMessageBox::Warning : QMessageBox::Information, kMessageTitle,
                   QString::fromStdString(message.text), QMessageBox::Ok, this);

@@ -84,6 +84,8 @@ class Form1 : public QWidget, private FormView {
   std::string AskFileToOpen(const OpenDialogSpec& spec) override;
   void ShowMessage(const Message& message) override;
   void SetBusy(bool busy) override;
+  bool AskYesNo(const std::string& question) override;
+  void SetOptionTexts(const std::string& lines, const std::string& wallpaper) override;
   int SelectedTab() const override { return SelectedPalette(); }
   std::string LinesText() const override;
   std::string WallpaperText() const override;

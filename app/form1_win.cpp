@@ -621,6 +621,16 @@ void Form1::ShowMessage(const Message& message) {
                     SW_SHOWNORMAL);
 }
 
+bool Form1::AskYesNo(const std::string& question) {
+  return ::MessageBoxW(hwnd_, ControlText(question).c_str(), Utf16FromUtf8(kMessageTitle).c_str(),
+                       MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+}
+
+void Form1::SetOptionTexts(const std::string& lines, const std::string& wallpaper) {
+  ::SetWindowTextW(by_name_.at("Lines"), ControlText(lines).c_str());
+  ::SetWindowTextW(by_name_.at("wallpaper"), ControlText(wallpaper).c_str());
+}
+
 void Form1::SetBusy(bool busy) {
   busy_ = busy;
   ::SetCursor(::LoadCursorW(nullptr, busy ? IDC_WAIT : IDC_ARROW));

@@ -46,6 +46,8 @@ class Form1 : private FormView {
   std::string AskFileToOpen(const OpenDialogSpec& spec) override;
   void ShowMessage(const Message& message) override;
   void SetBusy(bool busy) override;
+  bool AskYesNo(const std::string& question) override;
+  void SetOptionTexts(const std::string& lines, const std::string& wallpaper) override;
   int SelectedTab() const override;
   std::string LinesText() const override;
   std::string WallpaperText() const override;

@@ -24,7 +24,9 @@
 #include "editor/commands.h"
 #include "host/bmp_write.h"
 #include "host/picture_file.h"
+#include "editor/theme_from_sis.h"
 #include "tests/support/test_kit.h"
+#include "tests/support/theme_sis_fixture.h"
 
 namespace sz {
 namespace {
@@ -59,6 +61,10 @@ class Form1Test : public testing::Test {
 
     Form1::Seams seams;
     seams.run_modal = [this](QDialog& dialog) {
+      if (dialog.objectName() == "question") {
+        questions_.push_back(static_cast<QMessageBox&>(dialog).text());
+        return int(answer_yes_ ? QMessageBox::Yes : QMessageBox::No);
+      }
       if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
         messages_.push_back(box->text());
         details_.push_back(box->detailedText());
@@ -148,6 +154,8 @@ class Form1Test : public testing::Test {
   std::unique_ptr<Form1> form_;
   std::unique_ptr<Theme> twin_;  // the same theme, changed by direct core calls
   std::vector<QString> messages_, details_;
+  std::vector<QString> questions_;  // yes/no boxes, answered with answer_yes_
+  bool answer_yes_ = false;
   std::vector<bool> offered_folder_;  // per message box: an "Open Folder" button
   bool click_open_folder_ = false;
   std::vector<QString> opened_folders_;
@@ -362,7 +370,7 @@ TEST_F(Form1Test, OpenDialogImportsIntoSelectedPalette) {
   PickInDialog(picture_.c_str());
   QTest::mouseClick(Control<QPushButton>("Command1"), Qt::LeftButton);
   EXPECT_EQ(seen_title_, "BMP, JPG, GIF");
-  EXPECT_EQ(seen_filters_, QStringList{"Images (*.bmp *.jpg *.gif)"});
+  EXPECT_EQ(seen_filters_, QStringList{"Images (*.bmp *.jpg *.gif *.sis)"});
   EXPECT_EQ(seen_name_, "");
   EXPECT_TRUE(messages_.empty());
 
@@ -567,6 +575,45 @@ TEST(StartUpTest, WithoutDisplayPointsAtTheCommandLine) {
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_EQ(run.err, std::string(kNoDisplayMessage) + "\n");
   EXPECT_NE(run.err.find("skinwright-cli"), std::string::npos);
+}
+
+// A dropped ".sis" replaces the four screens and sets both combo boxes; over
+// changed screens the window asks first, and "No" keeps everything.
+TEST_F(Form1Test, DroppedThemeAsksOverChangedScreensThenReplacesThemAndTheOptions) {
+  const std::string sis = dir_ + "/friend.sis";
+  test::WriteBytes(sis, test::ThemeSisFixture(false, 4).Sis());
+  form_->ImportFile(QString::fromStdString(picture_));
+  ASSERT_TRUE(ImportPicture(*twin_, 1, picture_, TextOptions(), nullptr));
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(QString::fromStdString(sis))});
+  const auto drop = [&] {
+    QDragEnterEvent enter(QPoint(100, 150), Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(form_.get(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent event(QPointF(100, 150), Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(form_.get(), &event);
+  };
+  const auto expect_screens_as_twin = [&] {
+    for (int p = 1; p <= kPaletteCount; ++p)
+      EXPECT_TRUE(test::SameImage(form_->theme().screen(p).drawn(), twin_->screen(p).drawn())) << p;
+  };
+
+  drop();  // answered No
+  ASSERT_EQ(questions_.size(), 1u);
+  EXPECT_TRUE(questions_[0].contains(QString::fromStdString(sis))) << questions_[0].toStdString();
+  expect_screens_as_twin();
+  EXPECT_EQ(form_->options().lines() + form_->options().wallpaper(), "Y1");
+
+  answer_yes_ = true;
+  drop();
+  EXPECT_EQ(questions_.size(), 2u);
+  SisTheme read;
+  ASSERT_TRUE(ReadSisThemeFile(sis, &read, nullptr));
+  ApplySisTheme(*twin_, read);
+  expect_screens_as_twin();
+  EXPECT_TRUE(test::SameImage(Rendered(), twin_->screen(1).drawn()));
+  EXPECT_EQ(form_->options().lines() + form_->options().wallpaper(), "N4");
+  EXPECT_TRUE(messages_.empty());
 }
 
 }  // namespace
