@@ -1,0 +1,83 @@
+#!/bin/sh
+# Checks a built package: lintian (tags we accept are listed below with the
+# reason), desktop-file-validate, appstreamcli validate, the file list, and a
+# theme made by the package's skinwright-cli from a temporary root with the
+# program folder read-only. Exits 77 (skipped) when there is no package.
+# --quick leaves out the three validators (the test suite's way: they are
+# installed by package-deb.sh, not by install-deps.sh).
+# Usage: sh scripts/check-deb.sh [--quick] [dist/skinwright-zorb_<version>_amd64.deb]
+set -e
+quick=""
+if [ "$1" = "--quick" ]; then quick=1; shift; fi
+cd "$(dirname "$0")/.."
+deb=${1:-$(ls dist/skinwright-zorb_*_amd64.deb 2>/dev/null | head -n 1)}
+if [ -z "$deb" ] || [ ! -f "$deb" ]; then
+  echo "No package in dist/: run sh scripts/package-deb.sh first"
+  exit 77
+fi
+root=$(mktemp -d)
+trap 'chmod -R u+w "$root"; rm -rf "$root"' EXIT
+chmod 755 "$root"
+dpkg-deb -x "$deb" "$root/pkg"
+
+echo "== files"
+(cd "$root/pkg" && find . ! -type d | sort) > "$root/files"
+for f in ./usr/bin/skinwright-zorb ./usr/bin/skinwright-cli \
+         ./usr/lib/skinwright-zorb/SkinwrightZorb ./usr/lib/skinwright-zorb/skinwright-cli \
+         ./usr/lib/skinwright-zorb/bmconv ./usr/lib/skinwright-zorb/makesis \
+         ./usr/lib/skinwright-zorb/dumpsis ./usr/lib/skinwright-zorb/stowfix.dat \
+         ./usr/lib/skinwright-zorb/unstow.dat ./usr/lib/skinwright-zorb/sample1.bmp \
+         ./usr/share/applications/example.skinwright.Zorb.desktop \
+         ./usr/share/metainfo/example.skinwright.Zorb.metainfo.xml \
+         ./usr/share/doc/skinwright-zorb/copyright ./usr/share/doc/skinwright-zorb/changelog.gz \
+         ./usr/share/man/man1/skinwright-cli.1.gz ./usr/share/man/man1/skinwright-zorb.1.gz; do
+  grep -qx "$f" "$root/files" || { echo "missing from the package: $f"; exit 1; }
+done
+for size in 16 32 48 64 128 256; do
+  f=./usr/share/icons/hicolor/${size}x${size}/apps/skinwright-zorb.png
+  grep -qx "$f" "$root/files" || { echo "missing from the package: $f"; exit 1; }
+done
+cat "$root/files"
+echo "== depends"
+dpkg-deb -f "$deb" Depends
+dpkg-deb -f "$deb" Depends | grep -q libqt6widgets6 || { echo "Depends lacks Qt"; exit 1; }
+
+if [ -z "$quick" ]; then
+echo "== desktop-file-validate"
+desktop-file-validate "$root/pkg/usr/share/applications/example.skinwright.Zorb.desktop"
+echo "== appstreamcli validate"
+# --no-net: the screenshot and home page addresses are not fetched here.
+appstreamcli validate --no-net "$root/pkg/usr/share/metainfo/example.skinwright.Zorb.metainfo.xml"
+
+echo "== lintian"
+# Accepted, each for a reason:
+# - no-copyright-file is never expected; the tags below are:
+# - initial-upload-closes-no-bugs / no-changelog entries in a real archive
+#   history: a package made outside Debian has none to close.
+# - maintainer-address-malformed / bogus-mail-host: the makers' address is
+#   under .example until they publish a real one.
+# - copyright-without-copyright-notice is not expected; "License: other"
+#   gives unknown-copyright-format-... nothing: the terms are not chosen yet.
+lintian --no-tag-display-limit \
+  --suppress-tags initial-upload-closes-no-bugs,bogus-mail-host,bogus-mail-host-in-debian-changelog \
+  "$deb"
+fi
+
+echo "== a theme from the unpacked package, program folder read-only"
+chmod -R a-w "$root/pkg/usr/lib/skinwright-zorb"
+mkdir -p "$root/home" "$root/pictures"
+cp assets/sample3.bmp "$root/pictures/city.bmp"
+chmod -R a+rwX "$root/home" "$root/pictures"
+# Root writes in read-only folders all the same; the user "nobody" does not.
+as_user=""
+[ "$(id -u)" = 0 ] && as_user="setpriv --reuid=65534 --regid=65534 --clear-groups --"
+$as_user env HOME="$root/home" XDG_DATA_HOME= PATH=/usr/bin:/bin \
+  "$root/pkg/usr/bin/skinwright-cli" --palette 1="$root/pictures/city.bmp" --wallpaper 1 \
+  > "$root/out" 2> "$root/log" || { cat "$root/log"; exit 1; }
+cat "$root/log"
+sis="$root/home/.local/share/skinwright-zorb/skinwright.sis"
+[ "$(cat "$root/out")" = "$sis" ] || { echo "printed '$(cat "$root/out")', not '$sis'"; exit 1; }
+"$root/pkg/usr/lib/skinwright-zorb/dumpsis" "$sis" > "$root/dump" || { cat "$root/dump"; exit 1; }
+grep -q "Backgroundimage.mbm" "$root/dump" || { cat "$root/dump"; exit 1; }
+[ ! -e "$root/pkg/usr/lib/skinwright-zorb/skinwright.sis" ]
+echo "The package checks out: $deb"
