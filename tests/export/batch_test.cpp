@@ -1,12 +1,18 @@
-// Our stand-in for the platform's command interpreter, run the way the
-// clean-up runs it: the command line "mybat.bat" in the work folder.
+// Our stand-in for the platform's command interpreter (the clean-up's runner
+// where the platform has none; Windows runs its own), and the runner's
+// handling of script names.
 #include "export/batch.h"
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <filesystem>
 
 #include "export/runner.h"
+#include "host/utf8_path.h"
 #include "tests/support/test_kit.h"
 
 namespace sz {
@@ -15,6 +21,13 @@ namespace {
 using test::Exists;
 using test::TempFolder;
 using test::WriteText;
+
+// ".hidden" is hidden by its name on POSIX; Windows needs the attribute.
+void MakeHidden([[maybe_unused]] const std::string& path) {
+#ifdef _WIN32
+  ::SetFileAttributesW(PathFromUtf8(path).c_str(), FILE_ATTRIBUTE_HIDDEN);
+#endif
+}
 
 TEST(Batch, DeletesMatchingNamesIgnoringCaseAndLeavesTheRest) {
   TempFolder work;
@@ -35,8 +48,11 @@ TEST(Batch, DeletesMatchingNamesIgnoringCaseAndLeavesTheRest) {
             "erase \"keep me.txt\"\n"
             "del MYBAT.BAT");
 
-  ProcessResult r = RunCommandLine("mybat.bat", work.path(), "/nonexistent-program-folder/", true);
-  ASSERT_TRUE(r.started) << r.failure;
+  MakeHidden(work / ".hidden");
+
+  int exit_code = -1;
+  std::string output;
+  ASSERT_TRUE(RunBatchFile(work / "mybat.bat", work.path(), &exit_code, &output)) << output;
   for (const char* gone : {"EidPic0.BMP", "Wallpaper1.mbm", "wallpaper1.mbm", "Keep Me.txt",
                            "mybat.bat"})
     EXPECT_FALSE(Exists(work / gone)) << gone;
@@ -45,10 +61,10 @@ TEST(Batch, DeletesMatchingNamesIgnoringCaseAndLeavesTheRest) {
     EXPECT_TRUE(Exists(work / kept)) << kept;
   // The unknown command is reported and the script went on; a missing file
   // says nothing.
-  EXPECT_EQ(r.output,
+  EXPECT_EQ(output,
             "'frobnicate' is not recognized as an internal or external command,\n"
             "operable program or batch file.\n");
-  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(exit_code, 1);
 }
 
 TEST(Batch, RefusesPathsAndWildcards) {

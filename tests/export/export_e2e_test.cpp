@@ -59,7 +59,7 @@ class ExportEndToEnd : public ::testing::Test {
   void SetUp() override {
     // The build makes both tools before this test (add_dependencies).
     for (const char* tool : {"bmconv", "makesis"})
-      ASSERT_TRUE(fs::exists(kRunDir + tool)) << tool << " is missing from " << kRunDir;
+      ASSERT_TRUE(test::Exists(test::BuiltProgram(tool))) << tool << " is missing from " << kRunDir;
     Error err;
     theme_ = Theme::Load(kAssets, &err);
     ASSERT_TRUE(theme_) << err.message;
@@ -190,7 +190,8 @@ TEST_F(ExportEndToEnd, PackageInstallsWhatTheScreensShow) {
 // and the earlier installation file kept.
 TEST_F(ExportEndToEnd, FailuresKeepTheEarlierPackage) {
   TempFolder only_bmconv;
-  test::CopyProgram(kRunDir + "bmconv", only_bmconv / "bmconv");
+  const std::string bmconv = test::BuiltProgram("bmconv");
+  test::CopyProgram(bmconv, only_bmconv / bmconv.substr(bmconv.find_last_of('/') + 1));
   TempFolder empty;
   // A converter installed elsewhere on the machine must not be found.
   test::ScopedEnvironment search_path("PATH", empty.path());

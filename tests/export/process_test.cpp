@@ -17,6 +17,13 @@ using test::TempFolder;
 
 const std::string kHelper = SZ_TEST_HELPER;
 
+// A program's file name as the platform spells it.
+#ifdef _WIN32
+const std::string kExe = ".exe";
+#else
+const std::string kExe = "";
+#endif
+
 // The helper, quoted as a command line's program word.
 std::string Helper() { return "\"" + kHelper + "\""; }
 
@@ -69,9 +76,10 @@ TEST(RunProcess, PassesArgumentsFolderAndEnvironment) {
   ProcessResult cwd = Spawn(Helper() + " cwd", work.path());
   EXPECT_EQ(cwd.output, std::filesystem::path(work.path()).parent_path().string() + "\n");
 
-  ::setenv("SZ_SPAWN_PROBE", "inherited value", 1);
-  EXPECT_EQ(Spawn(Helper() + " env SZ_SPAWN_PROBE").output, "inherited value\n");
-  ::unsetenv("SZ_SPAWN_PROBE");
+  {
+    test::ScopedEnvironment probe("SZ_SPAWN_PROBE", "inherited value");
+    EXPECT_EQ(Spawn(Helper() + " env SZ_SPAWN_PROBE").output, "inherited value\n");
+  }
 
   // Exit code, standard error captured, standard input empty (never ours).
   EXPECT_EQ(Spawn(Helper() + " exit 7").exit_code, 7);
@@ -110,16 +118,16 @@ TEST(RunProcess, SearchesProgramFolderThenWorkFolderAndDropsExe) {
   TempFolder work;
   // "true" in the program folder must win over the system's /usr/bin/true,
   // both as written and as "true.exe".
-  test::CopyProgram(kHelper, programs / "true");
+  test::CopyProgram(kHelper, programs / ("true" + kExe));
   EXPECT_EQ(Spawn("true exit 5", work.path(), programs.path()).exit_code, 5);
   EXPECT_EQ(Spawn("true.exe exit 6", work.path(), programs.path()).exit_code, 6);
   // A tool only in the work folder is found there.
-  test::CopyProgram(kHelper, work / "worktool");
+  test::CopyProgram(kHelper, work / ("worktool" + kExe));
   ProcessResult local = Spawn("worktool.exe exit 3", work.path(), programs.path());
   ASSERT_TRUE(local.started) << local.failure;
   EXPECT_EQ(local.exit_code, 3);
   // A file that is there but cannot be run is not a program.
-  test::WriteText(programs / "notrun", "data");
+  test::WriteText(programs / ("notrun" + kExe), "data");
   EXPECT_FALSE(Spawn("notrun", work.path(), programs.path()).started);
 }
 

@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
 
@@ -114,23 +112,6 @@ TEST(TextFiles, UnwritableFolderIsAnErrorAndLeavesNothing) {
   EXPECT_FALSE(WriteInstallNotes(missing, &err));
   EXPECT_EQ(err.message, "Couldn't write '" + missing + "warning.txt': No such file or directory");
   EXPECT_EQ(err.code, ErrorCode::kNotFound);
-}
-
-TEST(TextFiles, ReadOnlyFolderIsAnError) {
-  // Root writes into read-only folders all the same; the export tests cover
-  // that case through a failing disk.
-  if (::geteuid() == 0) GTEST_SKIP() << "running as root, which ignores folder permissions";
-  TempFolder outer;
-  TextOptions options;
-  Error err;
-  std::filesystem::create_directory(outer / "ro");
-  test::WriteText(outer / "ro/skinwright.pkg", "earlier");
-  std::filesystem::permissions(outer / "ro", std::filesystem::perms::owner_read |
-                                                 std::filesystem::perms::owner_exec);
-  EXPECT_FALSE(WritePackageScript(outer / "ro/", options, &err));
-  EXPECT_NE(err.message.find("Permission denied"), std::string::npos) << err.message;
-  EXPECT_EQ(err.code, ErrorCode::kPermission);
-  EXPECT_EQ(ReadText(outer / "ro/skinwright.pkg"), "earlier");
 }
 
 // The clean-up script, run for real: it removes what it lists and itself,

@@ -20,7 +20,17 @@
 #include <string>
 #include <thread>
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 int main(int argc, char** argv) {
+#ifdef _WIN32
+  // Lines end in a bare "\n" as on POSIX, so the tests expect the same bytes.
+  ::_setmode(::_fileno(stdout), _O_BINARY);
+  ::_setmode(::_fileno(stderr), _O_BINARY);
+#endif
   if (argc < 2) return 99;
   const std::string mode = argv[1];
   if (mode == "args") {

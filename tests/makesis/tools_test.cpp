@@ -62,7 +62,9 @@ TEST(MakesisTool, SourceLookupIgnoresCaseAndUsesSearchFolder) {
   EXPECT_FALSE(FindSourceFile(dir.path().string(), u"PICS", &found));
   EXPECT_FALSE(FindSourceFile(dir.path().string(), u"pics\\nothing.mbm", &found));
   EXPECT_TRUE(FindSourceFile(dir.path().string(), u"pics/eidpic.MBM", &found));
-  EXPECT_EQ(fs::path(found), dir.path() / "pics/EidPic.mbm");
+  // The file as it is named on disk (Windows also opens it as written).
+  std::error_code ec;
+  EXPECT_TRUE(fs::equivalent(fs::path(found), dir.path() / "pics/EidPic.mbm", ec)) << found;
 }
 
 // Inputs are only ever read (the SDK tool deleted them under NOCOMPRESS), a

@@ -25,6 +25,15 @@ std::wstring Quoted(const std::wstring& arg) {
   return out + L"\"";
 }
 
+// The C runtime ends text lines with CR LF on Windows; the tests expect the
+// lines alone.
+std::string WithoutCarriageReturns(std::string text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) out += text[i];
+  return out;
+}
+
 HANDLE CreateInheritable(const std::string& path, DWORD access, DWORD disposition) {
   SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
   return ::CreateFileW(Utf16FromUtf8(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE,
@@ -76,8 +85,8 @@ ToolRun RunTool(const std::string& program, const std::vector<std::string>& args
   if (::GetExitCodeProcess(process.hProcess, &code)) run.exit_code = static_cast<int>(code);
   ::CloseHandle(process.hThread);
   ::CloseHandle(process.hProcess);
-  run.out = ReadText(out_path);
-  run.err = ReadText(err_path);
+  run.out = WithoutCarriageReturns(ReadText(out_path));
+  run.err = WithoutCarriageReturns(ReadText(err_path));
   return run;
 }
 
