@@ -9,6 +9,7 @@
 #include "host/exif.h"
 #include "host/gif_read.h"
 #include "host/jpeg_read.h"
+#include "host/png_read.h"
 
 namespace sz {
 namespace {
@@ -152,6 +153,17 @@ class JpegPicture final : public SourcePicture {
   int orientation_;  // EXIF, 1..8
 };
 
+class PngPicture final : public SourcePicture {
+ public:
+  using SourcePicture::SourcePicture;
+
+ private:
+  bool Decode(const ByteSource& src, const DecodeWindow& window, RowSink& sink,
+              std::string* reason) const override {
+    return DecodePngFrom(src, window, sink, reason);
+  }
+};
+
 class GifPicture final : public SourcePicture {
  public:
   using SourcePicture::SourcePicture;
@@ -174,7 +186,7 @@ std::shared_ptr<const PictureFile> PictureFile::Open(const std::string& path, Er
 std::shared_ptr<const PictureFile> PictureFile::Open(std::unique_ptr<ByteSource> src,
                                                      const std::string& path, Error* err) {
   // The kind comes from the first bytes, whatever the file is called.
-  std::uint8_t magic[6] = {};
+  std::uint8_t magic[8] = {};
   const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(sizeof magic, src->size()));
   std::string reason;
   std::shared_ptr<const PictureFile> picture;
@@ -191,13 +203,18 @@ std::shared_ptr<const PictureFile> PictureFile::Open(std::unique_ptr<ByteSource>
         const int orientation = ReadJpegOrientation(*src);
         picture = std::make_shared<JpegPicture>(path, std::move(src), info, orientation);
       }
-    } else if (n == 6 && (std::memcmp(magic, "GIF87a", 6) == 0 || std::memcmp(magic, "GIF89a", 6) == 0)) {
+    } else if (n >= 6 && (std::memcmp(magic, "GIF87a", 6) == 0 || std::memcmp(magic, "GIF89a", 6) == 0)) {
       GifInfo info;
       if (ReadGifInfo(*src, &info, &reason))
         picture = std::make_shared<GifPicture>(path, std::move(src), PictureKind::kGif, info.width,
                                                info.height);
+    } else if (IsPngSignature(magic, n)) {
+      PngInfo info;
+      if (ReadPngInfo(*src, &info, &reason))
+        picture = std::make_shared<PngPicture>(path, std::move(src), PictureKind::kPng, info.width,
+                                               info.height);
     } else {
-      reason = "not a BMP, JPEG or GIF picture";
+      reason = "not a BMP, JPEG, GIF or PNG picture";
     }
   }
   // Whatever stopped the picture here lies in its bytes: the file opened.

@@ -1,4 +1,4 @@
-// Picture files (BMP, JPEG, GIF) as the editor imports them.
+// Picture files (BMP, JPEG, GIF, PNG) as the editor imports them.
 //
 // Opening a picture reads only its header. Pixels are decoded on demand, and
 // a caller that needs just the top-left corner asks for just that: the
@@ -20,7 +20,7 @@
 
 namespace sz {
 
-enum class PictureKind { kBmp, kJpeg, kGif };
+enum class PictureKind { kBmp, kJpeg, kGif, kPng };
 
 // Largest picture accepted, in either direction and in total. Anything larger
 // is refused before a single pixel buffer is allocated.
@@ -33,7 +33,7 @@ class PictureFile {
 
   // Opens `path` and checks its header: kind (by content, not by name),
   // dimensions within the limits above. Errors name the file and the reason
-  // ("Couldn't read 'x.jpg': not a BMP, JPEG or GIF picture").
+  // ("Couldn't read 'x.jpg': not a BMP, JPEG, GIF or PNG picture").
   static std::shared_ptr<const PictureFile> Open(const std::string& path, Error* err);
   // The same over bytes from elsewhere (memory, for instance); `path` only
   // names the picture in errors.

@@ -194,8 +194,8 @@ TEST(PictureFile, BadFilesGiveTheNameAndTheReason) {
     const char* reason;
   } cases[] = {
       {"empty", {}, "file is empty"},
-      {"text", {'h', 'e', 'l', 'l', 'o'}, "not a BMP, JPEG or GIF picture"},
-      {"PNG", {0x89, 'P', 'N', 'G', 13, 10, 26, 10, 0, 0}, "not a BMP, JPEG or GIF picture"},
+      {"text", {'h', 'e', 'l', 'l', 'o'}, "not a BMP, JPEG, GIF or PNG picture"},
+      {"PNG", {0x89, 'P', 'N', 'G', 13, 10, 26, 10, 0, 0}, "file is truncated"},
       {"BMP magic only", Cut(bmp, 2), "file is truncated"},
       {"BMP cut in the header", Cut(bmp, 30), "file is truncated"},
       {"BMP cut in the pixels", Cut(bmp, bmp.size() - 200), "file is truncated"},
