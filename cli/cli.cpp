@@ -17,7 +17,7 @@ const char* const kCliUsage =
     "Usage: skinwright-cli [options]\n"
     "Builds the phone's installation file from four palette screens, as \"Save SIS\" does.\n"
     "\n"
-    "  --palette N=FILE   import a BMP, JPEG or GIF picture into palette N (1 Blue Sky,\n"
+    "  --palette N=FILE   import a BMP, JPEG, GIF or PNG picture into palette N (1 Blue Sky,\n"
     "                     2 Beach, 3 City, 4 Magenta); repeatable; palettes not given\n"
     "                     keep their sample screens\n"
     "  --place N=MODE     where palette N's picture lies on its screen: corner (the\n"
