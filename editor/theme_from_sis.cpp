@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "editor/commands.h"
+#include "editor/placement.h"
 #include "host/raster.h"
 #include "tools/bmconv/mbm.h"
 #include "tools/makesis/sis_reader.h"
@@ -183,6 +184,9 @@ void ApplySisTheme(Theme& theme, const SisTheme& read) {
     HDC top_dc = CreateImageDC(&screen_image);
     BitBlt(screen.dc(), 0, kSeparatorRow, kScreenWidth, 1, top_dc, 0, kSeparatorRow, SRCCOPY);
     ReleaseImageDC(top_dc);
+    // The picture imported before is gone: moving or zooming has nothing to
+    // place until a new one is imported.
+    theme.placed(p).Reset(nullptr);
     screen.Refresh();
   }
 }

@@ -51,7 +51,8 @@ bool ReadSisThemeFile(const std::string& path, SisTheme* out, Error* err);
 // Replaces the four screens with what was read: each screen's stored picture
 // becomes its undecorated screen, the import's decorations are drawn over it
 // with the theme's lines setting, and the separator row is the top
-// picture's own. Cannot fail: everything was checked while reading.
+// picture's own. A picture imported before is forgotten, with its
+// placement. Cannot fail: everything was checked while reading.
 void ApplySisTheme(Theme& theme, const SisTheme& read);
 
 // True when `path` should be opened as a theme rather than imported as a

@@ -5,7 +5,9 @@
 #include <functional>
 
 #include "editor/commands.h"
+#include "editor/placement.h"
 #include "editor/theme_from_sis.h"
+#include "host/bmp_write.h"
 #include "tests/support/test_kit.h"
 #include "tests/support/theme_sis_fixture.h"
 
@@ -55,8 +57,15 @@ TEST(ThemeFromSis, ApplyDrawsTheImportsDecorationsAndKeepsTheSeparatorRow) {
     const Fixture fixture(lines, 2);
     SisTheme read;
     ASSERT_TRUE(ReadSisTheme(fixture.Sis(), "t.sis", &read, &err)) << err.message;
+    // A picture imported and moved before is forgotten with its placement.
+    test::TempFolder dir;
+    ASSERT_TRUE(SaveBmp24(dir / "a.bmp", Image::Make(300, 300, 0x123456), &err)) << err.message;
+    ASSERT_TRUE(ImportPicture(*theme, 3, dir / "a.bmp", TextOptions{}, &err)) << err.message;
+    ASSERT_TRUE(PlacePicture(*theme, 3, PlacementFor(PlaceMode::kFit, 300, 300), TextOptions{}, &err));
     ApplySisTheme(*theme, read);
     for (int p = 1; p <= kPaletteCount; ++p) {
+      EXPECT_TRUE(theme->placed(p).empty()) << "palette " << p;
+      EXPECT_EQ(theme->placed(p).placement(), Placement{}) << "palette " << p;
       const Image undecorated = fixture.Screen(p);
       Image want = undecorated;
       for (int y = kWallpaperTop; lines && y < kSoftKeyTop; ++y)
