@@ -20,6 +20,10 @@ namespace sz {
 
 namespace {
 
+// Command files and palette files are a few lines of text; anything much
+// larger is not one, and is refused before it is read.
+constexpr std::uint64_t kMaxCommandFileBytes = std::uint64_t{4} << 20;
+
 namespace fs = std::filesystem;
 
 constexpr const char* kBanner = "\n\nBMCONV version 110.\n";
@@ -192,7 +196,7 @@ class Bmconv {
     Bytes text;
     Error e;
     std::vector<std::string> args;
-    if (ReadWholeFile(Resolve(name), &text, &e)) args = SplitCommandFile(text);
+    if (ReadWholeFile(Resolve(name), &text, &e, kMaxCommandFileBytes)) args = SplitCommandFile(text);
     else *err_ += e.message + "\n";
     if (args.empty()) {
       if (e.message.empty()) Detail("read", name, "no arguments in the command file");
@@ -340,7 +344,7 @@ class Bmconv {
   int LoadPalette(const std::string& name, std::optional<Colour256Map>* map) {
     Bytes text;
     Error e;
-    if (!ReadWholeFile(Resolve(name), &text, &e)) {
+    if (!ReadWholeFile(Resolve(name), &text, &e, kMaxCommandFileBytes)) {
       *err_ += e.message + "\n";
       return kBmconvBadCommandFile;
     }

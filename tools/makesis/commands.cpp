@@ -18,6 +18,10 @@ namespace fs = std::filesystem;
 const char kMakesisBanner[] =
     "makesis: builds installation files (.sis) for Series 60 phones (EPOC Release 6),\n"
     "compatible with the SDK's makesis 2.0\n";
+// A package script is a few lines of text; anything much larger is not
+// one, and is refused before it is read.
+constexpr std::uint64_t kMaxPackageScriptBytes = std::uint64_t{4} << 20;
+
 const char kMakesisUsage[] =
     "Usage: makesis [-h] [-v] [-d directory] file.pkg [output.sis]\n"
     "  -h            show this help\n"
@@ -98,7 +102,7 @@ int RunMakesis(const std::vector<std::string>& args, std::ostream& out) {
   out << "Processing " << pkg_path << "...\n";
   Bytes raw;
   Error err;
-  if (!ReadWholeFile(pkg_path, &raw, &err)) {
+  if (!ReadWholeFile(pkg_path, &raw, &err, kMaxPackageScriptBytes)) {
     out << "error: " << err.message << "\n";
     return 1;
   }

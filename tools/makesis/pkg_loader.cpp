@@ -102,6 +102,21 @@ bool FindSourceFile(const std::string& dir, std::u16string_view name, std::strin
 }
 
 bool LoadPackageFiles(Package* pkg, const LoadOptions& opts, PkgDiagnostic* diag) {
+  // Counted before anything is read: a script naming a file thousands of
+  // times would otherwise hold each copy in memory before it failed.
+  std::size_t sources = 0;
+  for (const PkgLine& line : pkg->lines) {
+    if (line.kind != PkgLineKind::kFile && line.kind != PkgLineKind::kLanguageFile) continue;
+    sources += line.sources.size();
+    if (sources > kMaxPackageSources) {
+      SetDiag(diag, line.pos,
+              {"more than " + std::to_string(kMaxPackageSources) + " files in one package"});
+      return false;
+    }
+  }
+  // What the files may hold together; the installation file's offsets are
+  // 32-bit, and a phone package is a few megabytes.
+  std::uint64_t budget = kMaxPackageDataBytes;
   for (PkgLine& line : pkg->lines) {
     if (line.kind != PkgLineKind::kFile && line.kind != PkgLineKind::kLanguageFile) continue;
     line.data.clear();
@@ -121,10 +136,11 @@ bool LoadPackageFiles(Package* pkg, const LoadOptions& opts, PkgDiagnostic* diag
       }
       Bytes raw;
       Error err;
-      if (!ReadWholeFile(path, &raw, &err)) {
+      if (!ReadWholeFile(path, &raw, &err, budget)) {
         SetDiag(diag, pos, {err.message});
         return false;
       }
+      budget -= raw.size();
       Bytes data;
       if (line.file_type == kFileText) {
         DecodeFailure fail;

@@ -1,6 +1,7 @@
 // Reads the files a parsed package script ships.
 #pragma once
 
+#include <cstdint>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -22,6 +23,11 @@ struct LoadOptions {
 // the phone's home platform (the export writes "wallpaper1.mbm" while the
 // script names "Wallpaper1.mbm"). Only regular files count.
 bool FindSourceFile(const std::string& dir, std::u16string_view name, std::string* found);
+
+// Limits of one package: the files its lines name (every language's source
+// counts), and the bytes they hold together.
+inline constexpr std::size_t kMaxPackageSources = 4096;
+inline constexpr std::uint64_t kMaxPackageDataBytes = std::uint64_t{256} << 20;
 
 // Fills `data`, `stored_source` and `component_space` of every file line:
 // FT text is converted to UTF-16LE, an embedded SIS must carry the UID the
