@@ -22,15 +22,15 @@ TEST(ToolFaults, TheMessageSaysHowTheConverterFailed) {
   struct Case {
     const char* script;  // the stand-in bmconv, a shell script
     mode_t mode;
+    std::chrono::milliseconds limit;  // short only where the limit is meant to strike
     std::string message;  // after "Couldn't <verb> '<path>': "
   };
-  const std::string flood(100000, 'x');
   const Case cases[] = {
-      {"#!/bin/sh\nsleep 60\n", 0755,
+      {"#!/bin/sh\nsleep 60\n", 0755, 300ms,
        "bmconv.exe did not finish within 300 ms and was stopped"},
-      {"#!/bin/sh\nkill -SEGV $$\n", 0755, "bmconv.exe was killed by signal 11"},
-      {"#!/bin/sh\nexit 0\n", 0644, "is not executable"},
-      {"#!/bin/sh\necho first; head -c 100000 /dev/zero | tr '\\0' x; echo; exit 1\n", 0755,
+      {"#!/bin/sh\nkill -SEGV $$\n", 0755, 60s, "bmconv.exe was killed by signal 11"},
+      {"#!/bin/sh\nexit 0\n", 0644, 60s, "is not executable"},
+      {"#!/bin/sh\necho first; head -c 100000 /dev/zero | tr '\\0' x; echo; exit 1\n", 0755, 60s,
        "bmconv.exe ended with exit code 1:\nfirst\n[100000 more bytes of output]"},
   };
   for (const Case& c : cases) {
@@ -45,7 +45,7 @@ TEST(ToolFaults, TheMessageSaysHowTheConverterFailed) {
     theme->work_folder = work.path();
     ExportSetup setup;
     setup.program_folder = programs.path();
-    setup.tool_time_limit = 300ms;
+    setup.tool_time_limit = c.limit;
     TextOptions options;
     const ExportResult result = SaveSis(*theme, options, setup);
     EXPECT_FALSE(result.ok);
