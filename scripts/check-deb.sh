@@ -50,14 +50,11 @@ echo "== appstreamcli validate"
 appstreamcli validate --no-net "$root/pkg/usr/share/metainfo/example.skinwright.Zorb.metainfo.xml"
 
 echo "== lintian"
-# Accepted, each for a reason:
-# - no-copyright-file is never expected; the tags below are:
-# - initial-upload-closes-no-bugs / no-changelog entries in a real archive
-#   history: a package made outside Debian has none to close.
-# - maintainer-address-malformed / bogus-mail-host: the makers' address is
-#   under .example until they publish a real one.
-# - copyright-without-copyright-notice is not expected; "License: other"
-#   gives unknown-copyright-format-... nothing: the terms are not chosen yet.
+# Tags left on purpose, each with its reason:
+# - bogus-mail-host, bogus-mail-host-in-debian-changelog: the makers'
+#   address lies under .example until they publish a real one.
+# - initial-upload-closes-no-bugs: a package made outside Debian has no
+#   bug to close.
 lintian --no-tag-display-limit \
   --suppress-tags initial-upload-closes-no-bugs,bogus-mail-host,bogus-mail-host-in-debian-changelog \
   "$deb"
