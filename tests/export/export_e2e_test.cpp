@@ -208,8 +208,8 @@ TEST_F(ExportEndToEnd, FailuresKeepTheEarlierPackage) {
       {"bmconv missing", empty.path(), "1", ExportStep::kConvertIdlePictures,
        {"Couldn't run 'bmconv.exe': no such program"}},
       {"no such wallpaper", kRunDir, "9", ExportStep::kBuildPackage,
-       {"Couldn't build '" + work_ / "skinwright.sis'", "makesis.exe ended with exit code 1",
-        "skinwright.pkg(", "error: file not found", "Wallpaper9.mbm"}},
+       {"Couldn't build '" + work_ / "skinwright.sis': \"Install wallpaper\" must be 1, 2, 3 or 4",
+        "'9' names none"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -221,6 +221,8 @@ TEST_F(ExportEndToEnd, FailuresKeepTheEarlierPackage) {
     EXPECT_EQ(result.failed_step, c.step) << result.message;
     for (const std::string& part : c.message_parts)
       EXPECT_NE(result.message.find(part), std::string::npos) << part << "\nin: " << result.message;
+    if (std::string(c.wallpaper) == "9")  // makesis's own words go under the details
+      EXPECT_NE(result.tool_output.find("Wallpaper9.mbm"), std::string::npos) << result.tool_output;
     EXPECT_EQ(test::ReadText(work_ / "skinwright.sis"), "earlier export");
     EXPECT_EQ(FolderContents(work_.path()),
               (std::set<std::string>{"skinwright.sis", "stowfix.dat", "unstow.dat"}));

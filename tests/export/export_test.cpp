@@ -268,8 +268,8 @@ TEST_F(ExportTest, FailuresReportTheStepAndKeepTheEarlierPackage) {
              "\"Wallpaper7.mbm\" - \"c:\\system\\data\\Backgroundimage.mbm\"\n^\n";
        },
        false, ExportStep::kBuildPackage,
-       "skinwright.sis': makesis.exe ended with exit code 1:\nProcessing skinwright.pkg...\n"
-       "skinwright.pkg(6) : error: file not found\n\"Wallpaper7.mbm\"",
+       "skinwright.sis': \"Install wallpaper\" must be 1, 2, 3 or 4, the palette whose wallpaper "
+       "becomes the phone's background; '7' names none",
        7},
       // Success claimed, nothing written: the earlier file must not pass for
       // this export's.
