@@ -221,8 +221,9 @@ TEST_F(ExportEndToEnd, FailuresKeepTheEarlierPackage) {
     EXPECT_EQ(result.failed_step, c.step) << result.message;
     for (const std::string& part : c.message_parts)
       EXPECT_NE(result.message.find(part), std::string::npos) << part << "\nin: " << result.message;
-    if (std::string(c.wallpaper) == "9")  // makesis's own words go under the details
+    if (std::string(c.wallpaper) == "9") {  // makesis's own words go under the details
       EXPECT_NE(result.tool_output.find("Wallpaper9.mbm"), std::string::npos) << result.tool_output;
+    }
     EXPECT_EQ(test::ReadText(work_ / "skinwright.sis"), "earlier export");
     EXPECT_EQ(FolderContents(work_.path()),
               (std::set<std::string>{"skinwright.sis", "stowfix.dat", "unstow.dat"}));
