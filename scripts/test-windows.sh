@@ -14,7 +14,7 @@ wine=/usr/lib/wine/wine64
 # The prefix is made once. A wineserver kept running for the whole run lets
 # each test program start in a fraction of a second instead of seconds.
 [ -f "$WINEPREFIX/system.reg" ] || "$wine" wineboot --init 2>/dev/null
-/usr/lib/wine/wineserver -p
+/usr/lib/wine/wineserver -p || true  # one may be running already
 trap '/usr/lib/wine/wineserver -k' EXIT
 (cd "$build" && ctest --output-on-failure -j2)
 
