@@ -41,31 +41,8 @@ namespace {
 
 using bench::BestCpuMs;
 using bench::BestMs;
+using bench::FullJpegDecode;
 using bench::StreamRead;
-
-// Every row through libjpeg-turbo with its defaults, as any viewer would.
-bool FullJpegDecode(const std::string& path) {
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  jpeg_decompress_struct d{};
-  jpeg_error_mgr err{};
-  d.err = jpeg_std_error(&err);
-  jpeg_create_decompress(&d);
-  jpeg_stdio_src(&d, f);
-  jpeg_read_header(&d, TRUE);
-  d.out_color_space = JCS_RGB;
-  jpeg_start_decompress(&d);
-  std::vector<std::uint8_t> row(static_cast<std::size_t>(d.output_width) * 3);
-  while (d.output_scanline < d.output_height) {
-    JSAMPROW rows[1] = {row.data()};
-    jpeg_read_scanlines(&d, rows, 1);
-  }
-  jpeg_finish_decompress(&d);
-  jpeg_destroy_decompress(&d);
-  std::fclose(f);
-  return true;
-}
-
 
 // The picture layer alone: open and decode the corner the import shows.
 bool DecodeCorner(const std::string& path) {

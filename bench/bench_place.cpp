@@ -50,29 +50,6 @@ bool Check(bool ok, const Error& err) {
   return ok;
 }
 
-// libjpeg-turbo on its own: the whole picture, row by row.
-bool PlainDecode(const std::string& path) {
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  jpeg_decompress_struct d{};
-  jpeg_error_mgr err{};
-  d.err = jpeg_std_error(&err);
-  jpeg_create_decompress(&d);
-  jpeg_stdio_src(&d, f);
-  jpeg_read_header(&d, TRUE);
-  d.out_color_space = JCS_EXT_RGBX;
-  jpeg_start_decompress(&d);
-  std::vector<JSAMPLE> row(static_cast<std::size_t>(d.output_width) * 4);
-  while (d.output_scanline < d.output_height) {
-    JSAMPROW rows[1] = {row.data()};
-    jpeg_read_scanlines(&d, rows, 1);
-  }
-  jpeg_finish_decompress(&d);
-  jpeg_destroy_decompress(&d);
-  std::fclose(f);
-  return true;
-}
-
 bool Fill(Theme& theme, int palette, const std::string& path) {
   Error err;
   if (!Check(ImportPicture(theme, palette, path, TextOptions(), &err), err)) return false;
@@ -102,7 +79,7 @@ int main(int argc, char** argv) {
   bench::WriteJpeg(jpeg, 8000, 6000, false);
 
   auto theme = LoadTheme(assets);
-  const double decode_ms = bench::BestMs(3, [&] { return PlainDecode(jpeg); });
+  const double decode_ms = bench::BestMs(3, [&] { return bench::FullJpegDecode(jpeg, JCS_EXT_RGBX); });
   const double import_ms = bench::BestMs(5, [&] {
     Error err;
     return Check(ImportPicture(*theme, 2, jpeg, TextOptions(), &err), err);

@@ -131,6 +131,30 @@ inline void WriteRle8(const std::string& path, int w, int h) {
   f.write(reinterpret_cast<const char*>(head.data()), static_cast<std::streamsize>(head.size()));
 }
 
+// libjpeg-turbo on its own: every row of the whole picture, in `space`, as
+// any viewer decodes it. The reference the picture layer is held against.
+inline bool FullJpegDecode(const std::string& path, J_COLOR_SPACE space = JCS_RGB) {
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  jpeg_decompress_struct d{};
+  jpeg_error_mgr err{};
+  d.err = jpeg_std_error(&err);
+  jpeg_create_decompress(&d);
+  jpeg_stdio_src(&d, f);
+  jpeg_read_header(&d, TRUE);
+  d.out_color_space = space;
+  jpeg_start_decompress(&d);
+  std::vector<JSAMPLE> row(static_cast<std::size_t>(d.output_width) * d.output_components);
+  while (d.output_scanline < d.output_height) {
+    JSAMPROW rows[1] = {row.data()};
+    jpeg_read_scanlines(&d, rows, 1);
+  }
+  jpeg_finish_decompress(&d);
+  jpeg_destroy_decompress(&d);
+  std::fclose(f);
+  return true;
+}
+
 // Every byte of the file through one reused buffer, as `cat` reads it: the
 // least any reader of the whole file must do.
 inline bool StreamRead(const std::string& path) {
