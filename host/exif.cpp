@@ -106,17 +106,8 @@ Image Upright(const Image& stored, int orientation) {
   for (int y = 0; y < out.height; ++y) {
     Colour* o = out.Row(y);
     for (int x = 0; x < out.width; ++x) {
-      int sx = x, sy = y;
-      switch (orientation) {
-        case 2: sx = w - 1 - x; break;
-        case 3: sx = w - 1 - x; sy = h - 1 - y; break;
-        case 4: sy = h - 1 - y; break;
-        case 5: sx = y; sy = x; break;
-        case 6: sx = y; sy = h - 1 - x; break;
-        case 7: sx = w - 1 - y; sy = h - 1 - x; break;
-        case 8: sx = w - 1 - y; sy = x; break;
-      }
-      o[x] = stored.At(sx, sy);
+      const StoredPoint s = StoredPointOf(orientation, x, y, w, h);
+      o[x] = stored.At(s.x, s.y);
     }
   }
   return out;

@@ -22,6 +22,24 @@ int ReadJpegOrientation(const ByteSource& src);
 // Whether orientation `o` shows the picture with width and height swapped.
 constexpr bool SwapsSides(int orientation) { return orientation >= 5 && orientation <= 8; }
 
+// The pixel of a stored_width x stored_height picture shown at (x, y) of
+// the upright picture under `orientation`.
+struct StoredPoint {
+  int x, y;
+};
+constexpr StoredPoint StoredPointOf(int orientation, int x, int y, int stored_width, int stored_height) {
+  switch (orientation) {
+    case 2: return {stored_width - 1 - x, y};
+    case 3: return {stored_width - 1 - x, stored_height - 1 - y};
+    case 4: return {x, stored_height - 1 - y};
+    case 5: return {y, x};
+    case 6: return {y, stored_height - 1 - x};
+    case 7: return {stored_width - 1 - y, stored_height - 1 - x};
+    case 8: return {stored_width - 1 - y, x};
+    default: return {x, y};
+  }
+}
+
 // The stored picture `stored` as shown under `orientation`.
 Image Upright(const Image& stored, int orientation);
 

@@ -18,6 +18,12 @@ namespace {
 // file walks the whole picture, so a crafted file could take hours.
 constexpr int kMaxScans = 1000;
 
+// What libjpeg may allocate for one decode. A multi-scan file decoded whole
+// keeps the coefficients of the whole picture (two bytes a sample: 144 MB
+// for 48 megapixels at 4:2:0); a file that needs more is refused before
+// anything is allocated for it, whatever size its header claims.
+constexpr long kMemoryBudget = 192L * 1024 * 1024;
+
 // libjpeg reports fatal errors through error_exit, which must not return:
 // ours records the reason and jumps back to the setjmp in ReadInfo or Decode.
 // Warnings (damaged but decodable data) are ignored, as a viewer would;
@@ -162,7 +168,15 @@ class JpegReader {
     // "Bogus marker length" reads better as "bogus marker length"; keep
     // acronyms ("JPEG ...") as they are.
     if (text[0] >= 'A' && text[0] <= 'Z' && !(text[1] >= 'A' && text[1] <= 'Z')) text[0] += 'a' - 'A';
-    self->reason_->assign(c->err->msg_code == JERR_OUT_OF_MEMORY ? "not enough memory" : text);
+    if (c->err->msg_code == JERR_NO_BACKING_STORE || c->err->msg_code == JERR_OUT_OF_MEMORY) {
+      // More than the budget: libjpeg would fall back to a temporary file,
+      // which this build of it does not have.
+      auto d = reinterpret_cast<j_decompress_ptr>(c);
+      self->reason_->assign(std::string(kTooLargeToOpen) + " (" + std::to_string(d->image_width) +
+                            " x " + std::to_string(d->image_height) + " pixels)");
+    } else {
+      self->reason_->assign(text);
+    }
     self->Jump();
   }
 
@@ -259,6 +273,7 @@ class JpegReader {
   bool Start() {
     jpeg_create_decompress(&cinfo_);
     created_ = true;
+    cinfo_.mem->max_memory_to_use = kMemoryBudget;
     cinfo_.src = &source_;
     cinfo_.progress = &progress_;
     jpeg_read_header(&cinfo_, TRUE);
@@ -306,35 +321,60 @@ struct FrameHeader {
   unsigned imcu_height = 0;  // rows per iMCU row: 8 x the largest vertical sampling
 };
 
+// Walks the markers the way libjpeg reads them: bytes before a 0xFF are
+// skipped, as are fill bytes, 0xFF 0x00, and the markers without a segment
+// (TEM, RST0..7). Stops at the first frame header; SOS, EOI, a second SOI or
+// a damaged length before it means libjpeg will refuse the file itself.
 bool FindFrameHeader(const ByteSource& src, FrameHeader* frame) {
   std::string ignored;
-  std::uint64_t pos = 2;  // after SOI
-  for (int segments = 0; segments < 10000; ++segments) {
-    std::uint8_t m[4];
-    if (!src.ReadAt(pos, m, 4, &ignored) || m[0] != 0xFF) return false;
-    if (m[1] == 0xFF) {  // fill byte
-      ++pos;
-      continue;
-    }
-    const bool sof = m[1] >= 0xC0 && m[1] <= 0xCF && m[1] != 0xC4 && m[1] != 0xC8 && m[1] != 0xCC;
+  ByteCursor cursor(src, 2, 16 * 1024);  // after SOI
+  const std::uint8_t* p = nullptr;
+  std::size_t left = 0;
+  // The next byte of the file; false at its end.
+  auto next = [&](std::uint8_t* b) {
+    if (left == 0 && (!cursor.Next(&p, &left, &ignored) || left == 0)) return false;
+    *b = *p++;
+    --left;
+    return true;
+  };
+  for (;;) {
+    std::uint8_t b = 0;
+    do {
+      if (!next(&b)) return false;
+    } while (b != 0xFF);
+    do {
+      if (!next(&b)) return false;
+    } while (b == 0xFF);
+    if (b == 0x00 || b == 0x01 || (b >= 0xD0 && b <= 0xD7)) continue;
+    if (b == 0xD8 || b == 0xD9 || b == 0xDA) return false;
+    std::uint8_t l[2];
+    if (!next(&l[0]) || !next(&l[1])) return false;
+    const std::size_t length = static_cast<std::size_t>(l[0] << 8 | l[1]);
+    if (length < 2) return false;
+    const std::uint64_t at = cursor.position() - left - 4;  // the marker's 0xFF
+    const bool sof = b >= 0xC0 && b <= 0xCF && b != 0xC4 && b != 0xC8 && b != 0xCC;
     if (sof) {
       std::uint8_t h[10 + 3 * 255];
-      const std::size_t length = static_cast<std::size_t>(m[2] << 8 | m[3]);
-      if (length < 8 || length > sizeof h - 2 || !src.ReadAt(pos, h, length + 2, &ignored)) return false;
+      if (length < 8 || length > sizeof h - 2 || !src.ReadAt(at, h, length + 2, &ignored)) return false;
       const int components = h[9];
       if (length < 8u + 3u * components) return false;
       unsigned max_v = 0;
       for (int i = 0; i < components; ++i) max_v = std::max(max_v, h[10 + 3 * i + 1] & 15u);
       if (max_v == 0 || max_v > 4) return false;
-      frame->offset = pos;
+      frame->offset = at;
       frame->height = static_cast<unsigned>(h[5] << 8 | h[6]);
       frame->imcu_height = max_v * DCTSIZE;
       return true;
     }
-    if (m[1] == 0x01 || (m[1] >= 0xD0 && m[1] <= 0xD9)) return false;  // no segment to skip
-    pos += 2 + static_cast<std::uint64_t>(m[2] << 8 | m[3]);
+    const std::size_t skip = length - 2;
+    if (skip <= left) {
+      p += skip;
+      left -= skip;
+    } else {
+      cursor.Seek(cursor.position() + (skip - left));
+      left = 0;
+    }
   }
-  return false;
 }
 
 }  // namespace

@@ -89,6 +89,7 @@ class SourcePicture : public PictureFile {
       reason = "not enough memory for a " + std::to_string(width_) + " x " +
                std::to_string(height_) + " picture";
     }
+    if (!ok && reason.rfind(kTooLargeToOpen, 0) == 0) code = ErrorCode::kTooLarge;
     if (ok) {
       code = ErrorCode::kChanged;
       ok = src_->CheckUnchanged(&reason);
@@ -130,8 +131,9 @@ class JpegPicture final : public SourcePicture {
   bool Decode(const ByteSource& src, const DecodeWindow& window, RowSink& sink,
               std::string* reason) const override {
     if (orientation_ == 1) return DecodeJpegFrom(src, window, sink, reason);
-    // Turned or mirrored: the stored picture (reduced, when asked) is
-    // decoded whole and turned in memory; the window is cut from that.
+    if (window.min_width == 0 && window.min_height == 0) return DecodeTurnedCorner(src, window, sink, reason);
+    // Turned or mirrored and reduced: the stored picture is decoded whole,
+    // reduced, and turned in memory; the window is cut from that.
     DecodeWindow whole = window;
     whole.max_width = whole.max_height = kMaxPictureSide;
     whole.band_rows = 0;
@@ -150,6 +152,58 @@ class JpegPicture final : public SourcePicture {
     }
     return bands.Finish();
   }
+
+  // Keeps the stored rectangle [x0, x1) x [y0, y1) of the bands it takes.
+  class CropSink final : public RowSink {
+   public:
+    CropSink(int x0, int y0, int x1, int y1) : x0_(x0), y0_(y0), rect(Image::Make(x1 - x0, y1 - y0)) {}
+    bool TakeBand(int first, Image& band) override {
+      for (int y = std::max(first, y0_); y < first + band.height && y < y0_ + rect.height; ++y)
+        std::copy_n(band.Row(y - first) + x0_, rect.width, rect.Row(y - y0_));
+      return true;
+    }
+
+   private:
+    int x0_, y0_;
+
+   public:
+    Image rect;
+  };
+
+  // The upright window's top-left corner is a corner rectangle of the
+  // stored picture: only the stored rows down to it are decoded, only its
+  // columns kept, and only it is turned.
+  bool DecodeTurnedCorner(const ByteSource& src, const DecodeWindow& window, RowSink& sink,
+                          std::string* reason) const {
+    const int w = std::clamp(window.max_width, 0, width()), h = std::clamp(window.max_height, 0, height());
+    const int stored_w = SwapsSides(orientation_) ? height() : width();
+    const int stored_h = SwapsSides(orientation_) ? width() : height();
+    int x0 = stored_w, y0 = stored_h, x1 = 0, y1 = 0;
+    for (const StoredPoint p : {StoredPointOf(orientation_, 0, 0, stored_w, stored_h),
+                                StoredPointOf(orientation_, w - 1, h - 1, stored_w, stored_h)}) {
+      x0 = std::min(x0, p.x), y0 = std::min(y0, p.y);
+      x1 = std::max(x1, p.x + 1), y1 = std::max(y1, p.y + 1);
+    }
+    Image upright;
+    if (w > 0 && h > 0) {
+      DecodeWindow stored_window;
+      stored_window.max_width = x1;
+      stored_window.max_height = y1;
+      stored_window.background = window.background;
+      stored_window.band_rows = 64;
+      CropSink crop(x0, y0, x1, y1);
+      if (!DecodeJpegFrom(src, stored_window, crop, reason)) return false;
+      upright = Upright(crop.rect, orientation_);
+    }
+    RowBands bands(&sink, w, h, window, /*writes_whole_rows=*/true);
+    for (int y = 0; y < bands.height(); ++y) {
+      Colour* row = bands.Row(y);
+      if (!row) return false;
+      std::copy_n(upright.Row(y), bands.width(), row);
+    }
+    return bands.Finish();
+  }
+
   int orientation_;  // EXIF, 1..8
 };
 

@@ -26,6 +26,9 @@ enum class PictureKind { kBmp, kJpeg, kGif, kPng };
 // is refused before a single pixel buffer is allocated.
 constexpr int kMaxPictureSide = 65535;
 constexpr std::uint64_t kMaxPicturePixels = std::uint64_t{1} << 30;
+// How a decoder's reason begins when the decode would need more memory than
+// the decoder may take (a JPEG's budget): such a failure is kTooLarge.
+inline constexpr char kTooLargeToOpen[] = "picture is too large to open";
 
 class PictureFile {
  public:

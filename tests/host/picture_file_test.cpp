@@ -240,6 +240,61 @@ TEST(PictureFile, BadFilesGiveTheNameAndTheReason) {
   EXPECT_EQ(err.message, "Couldn't read '" + dir.path() + "': is a folder");
 }
 
+// A 1 KB progressive file whose frame header claims 65500 x 16384 pixels
+// would need 3 GB of coefficients decoded whole. The corner decode finds the
+// header behind whatever libjpeg skips, and decodes only the corner's rows;
+// a decode of the whole picture, reduced or not, is refused before libjpeg
+// allocates anything for it.
+TEST(PictureFile, HugeProgressiveJpegIsRefusedNotAllocated) {
+  const Bytes progressive = test::EncodeJpeg(test::SmoothPicture(64, 48), {.progressive = true});
+  const std::size_t sof = FindSof(progressive);
+  ASSERT_GT(sof, 0u);
+  const Bytes huge = Patched(progressive, sof + 5, {0x40, 0x00, 0xFF, 0xDC});
+  Bytes many_segments;
+  for (int i = 0; i < 12000; ++i) many_segments.insert(many_segments.end(), {0xFF, 0xFE, 0, 2});
+  struct Case {
+    const char* name;
+    Bytes before_frame;  // put right after SOI
+  } cases[] = {
+      {"plain", {}},
+      {"TEM and restart markers", {0xFF, 0x01, 0xFF, 0xD0, 0xFF, 0xD7}},
+      {"stray bytes, fill bytes and a stuffed zero",
+       {0xFF, 0xFE, 0, 2, 0x12, 0x34, 0xFF, 0xFF, 0xFF, 0x00, 0x56}},
+      {"12,000 comment segments", many_segments},
+  };
+  class Discard final : public RowSink {
+    bool TakeBand(int, Image&) override { return true; }
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes file = huge;
+    file.insert(file.begin() + 2, c.before_frame.begin(), c.before_frame.end());
+    Error err;
+    auto pic = PictureFile::Open(std::make_unique<MemoryByteSource>(file.data(), file.size()), "x", &err);
+    ASSERT_TRUE(pic) << err.message;
+    Image img;
+    pic->DecodeTopLeft(176, 220, kBackground, &img, &err);
+    EXPECT_NE(err.code, ErrorCode::kTooLarge) << err.message;
+    const std::string refusal = "Couldn't read 'x': picture is too large to open (65500 x 16384 pixels)";
+    err = Error{};
+    EXPECT_FALSE(pic->DecodeAll(kBackground, &img, &err));
+    EXPECT_EQ(err.message, refusal);
+    EXPECT_EQ(err.code, ErrorCode::kTooLarge);
+    Discard discard;
+    err = Error{};
+    EXPECT_FALSE(pic->DecodeReducedBands(176, 220, 16, kBackground, discard, &err));
+    EXPECT_EQ(err.message, refusal);
+
+    // The same segments in front of a real picture change nothing.
+    Bytes real = progressive;
+    real.insert(real.begin() + 2, c.before_frame.begin(), c.before_frame.end());
+    auto small = PictureFile::Open(std::make_unique<MemoryByteSource>(real.data(), real.size()), "x", &err);
+    ASSERT_TRUE(small) << err.message;
+    ASSERT_TRUE(small->DecodeTopLeft(30, 20, kBackground, &img, &err)) << err.message;
+    EXPECT_EQ(test::FirstDifference(img, test::Corner(test::FullJpegDecode(progressive), 30, 20)), "");
+  }
+}
+
 // Cut at every length, every format fails cleanly: never a crash, always the
 // name and a reason. Only cuts that lose nothing the pixels need may decode:
 // a BMP's last padding bytes or RLE end marker, a JPEG's end marker, a GIF's
