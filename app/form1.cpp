@@ -195,8 +195,10 @@ std::string Form1::AskFileToOpen(const OpenDialogSpec& spec) {
   dialog.setOption(QFileDialog::DontUseNativeDialog, seams_.qt_file_dialog);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::ExistingFile);
-  dialog.setNameFilter(QString("%1 (%2)").arg(spec.filter_description,
-                                              QString(spec.filter_patterns).replace(';', ' ')));
+  QStringList filters;
+  for (const FileFilter& f : spec.filters)
+    filters << QString("%1 (%2)").arg(f.description, QString(f.patterns).replace(';', ' '));
+  dialog.setNameFilters(filters);
   if (seams_.run_modal(dialog) != QDialog::Accepted) return {};
   return NativePath(dialog.selectedFiles().value(0));
 }

@@ -579,11 +579,14 @@ void Form1::MoveFocus(int step) {
 }
 
 std::string Form1::AskFileToOpen(const OpenDialogSpec& spec) {
-  // "description NUL patterns NUL NUL": the dialog's one filter entry.
-  std::wstring filter = Utf16FromUtf8(spec.filter_description);
-  filter += L'\0';
-  filter += Utf16FromUtf8(spec.filter_patterns);
-  filter += L'\0';
+  // "description NUL patterns NUL" for each entry, then one more NUL.
+  std::wstring filter;
+  for (const FileFilter& f : spec.filters) {
+    filter += Utf16FromUtf8(f.description);
+    filter += L'\0';
+    filter += Utf16FromUtf8(f.patterns);
+    filter += L'\0';
+  }
   const std::wstring title = Utf16FromUtf8(spec.title);
   const std::wstring folder = Utf16FromUtf8(spec.start_folder);
   std::wstring file(32768, L'\0');  // starts empty every time

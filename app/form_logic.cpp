@@ -192,7 +192,10 @@ void FormLogic::TabStrip1Click() { theme_->screen(view_.SelectedTab()).BringToFr
 void FormLogic::Command1Click() {
   // CMDialogBMP: its file name starts empty every time; it opens in the
   // folder last chosen from.
-  const OpenDialogSpec spec{"BMP, JPG, GIF", "Images", "*.bmp;*.jpg;*.gif;*.sis", open_folder_};
+  const OpenDialogSpec spec{"BMP, JPG, GIF",
+                            {{"Images", "*.bmp;*.jpg;*.gif"},
+                             {"All pictures and themes", "*.bmp;*.jpg;*.jpeg;*.gif;*.png;*.sis"}},
+                            open_folder_};
   const std::string path = view_.AskFileToOpen(spec);
   if (path.empty()) return;
   open_folder_ = Utf8FromPath(PathFromUtf8(path).parent_path());

@@ -71,13 +71,19 @@ constexpr int kTabMargins = 12;
 extern const char* const kForm1Caption;  // "Skinwright Zorb v3.14"
 extern const char* const kMessageTitle;  // the title of every message box
 
-// The Open dialog of Command1 (CMDialogBMP): its title and its one filter
-// entry. It starts with an empty file name.
+// One entry of a file dialog's type list.
+struct FileFilter {
+  const char* description;  // "Images"
+  const char* patterns;     // "*.bmp;*.jpg;*.gif"
+};
+
+// The Open dialog of Command1 (CMDialogBMP): its title and its filter
+// entries, the first one chosen. It starts with an empty file name.
 struct OpenDialogSpec {
-  const char* title;               // "BMP, JPG, GIF"
-  const char* filter_description;  // "Images"
-  const char* filter_patterns;     // "*.bmp;*.jpg;*.gif;*.sis"
-  std::string start_folder;        // the folder last chosen from; empty: the current one
+  const char* title;  // "BMP, JPG, GIF"
+  // The dialog's own entry, then every kind of file the program opens.
+  FileFilter filters[2];
+  std::string start_folder;  // the folder last chosen from; empty: the current one
 };
 
 enum class ControlKind {

@@ -297,8 +297,10 @@ TEST_F(FormLogicTest, OpenDialogImportsIntoSelectedPaletteWithOptionsAsTyped) {
   logic_->Run(Command::kCommand1Click);
   ASSERT_EQ(view_.specs.size(), 1u);
   EXPECT_STREQ(view_.specs[0].title, "BMP, JPG, GIF");
-  EXPECT_STREQ(view_.specs[0].filter_description, "Images");
-  EXPECT_STREQ(view_.specs[0].filter_patterns, "*.bmp;*.jpg;*.gif;*.sis");
+  EXPECT_STREQ(view_.specs[0].filters[0].description, "Images");
+  EXPECT_STREQ(view_.specs[0].filters[0].patterns, "*.bmp;*.jpg;*.gif");
+  EXPECT_STREQ(view_.specs[0].filters[1].description, "All pictures and themes");
+  EXPECT_STREQ(view_.specs[0].filters[1].patterns, "*.bmp;*.jpg;*.jpeg;*.gif;*.png;*.sis");
   EXPECT_EQ(view_.specs[0].start_folder, "");
   EXPECT_TRUE(view_.messages.empty());
   TextOptions off;

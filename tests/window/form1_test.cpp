@@ -370,7 +370,8 @@ TEST_F(Form1Test, OpenDialogImportsIntoSelectedPalette) {
   PickInDialog(picture_.c_str());
   QTest::mouseClick(Control<QPushButton>("Command1"), Qt::LeftButton);
   EXPECT_EQ(seen_title_, "BMP, JPG, GIF");
-  EXPECT_EQ(seen_filters_, QStringList{"Images (*.bmp *.jpg *.gif *.sis)"});
+  EXPECT_EQ(seen_filters_, (QStringList{"Images (*.bmp *.jpg *.gif)",
+                                        "All pictures and themes (*.bmp *.jpg *.jpeg *.gif *.png *.sis)"}));
   EXPECT_EQ(seen_name_, "");
   EXPECT_TRUE(messages_.empty());
 
