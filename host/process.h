@@ -53,7 +53,8 @@ struct ProcessResult {
   int signal = 0;
   // True when it was stopped for running past the time limit.
   bool timed_out = false;
-  // Captured output, at most kMaxCapturedOutput bytes (the rest is dropped).
+  // Captured output, at most kMaxCapturedOutput bytes (the rest is dropped);
+  // its lines end with LF alone, whatever the platform's programs write.
   std::string output;
 };
 

@@ -318,7 +318,12 @@ ProcessResult RunProcess(const ProcessRequest& request) {
     ::WaitForSingleObject(reader, INFINITE);
     ::CloseHandle(reader);
   }
-  result.output = std::move(drain.output);
+  // Console programs end their lines with CR LF; inside the program a line
+  // ends with LF, as on every other platform.
+  result.output.reserve(drain.output.size());
+  for (std::size_t i = 0; i < drain.output.size(); ++i)
+    if (!(drain.output[i] == '\r' && i + 1 < drain.output.size() && drain.output[i + 1] == '\n'))
+      result.output += drain.output[i];
   CloseIfOpen(output_read);
   CloseIfOpen(job);
   ::CloseHandle(process.hThread);

@@ -6,10 +6,10 @@
 #   sh scripts/build-windows.sh --tests   # the test programs too
 #
 # Run as root on a fresh machine, it installs the toolchain from Debian
-# packages first. libjpeg-turbo and giflib are built for Windows from Debian's
-# own source packages, fetched through a source list private to this build
-# (nothing system-wide changes), and GoogleTest from /usr/src/googletest; all
-# three land in build-win-deps/ and are built once. The programs land in
+# packages first. libjpeg-turbo, giflib and libpng are built for Windows from
+# Debian's own source packages, fetched through a source list private to this
+# build (nothing system-wide changes), and GoogleTest from /usr/src/googletest;
+# all four land in build-win-deps/ and are built once. The programs land in
 # build-win/run/, every one linked statically: they need no DLL beyond
 # Windows' own.
 set -e
@@ -94,6 +94,10 @@ build_library jpeg "$deps/src/libjpeg-turbo" -DENABLE_SHARED=OFF -DENABLE_STATIC
   -DWITH_SIMD=OFF -DWITH_TURBOJPEG=OFF
 fetch_sources giflib
 build_library gif "$top/cmake/giflib" -DGIFLIB_SOURCE_DIR="$deps/src/giflib"
+fetch_sources libpng1.6
+build_library png "$deps/src/libpng1.6" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF \
+  -DPNG_EXECUTABLES=OFF -DPNG_HARDWARE_OPTIMIZATIONS=OFF -DSKIP_INSTALL_EXECUTABLES=ON \
+  -DSKIP_INSTALL_PROGRAMS=ON
 if [ "$tests" = ON ]; then
   build_library gtest /usr/src/googletest -DBUILD_GMOCK=OFF -DINSTALL_GTEST=ON
 fi

@@ -180,9 +180,13 @@ TEST_F(CliTest, MissingProgramFilesAreNamedBeforeAnyWork) {
   for (const char* missing : {"stowfix.dat", "unstow.dat", "bmconv", "makesis", "sample1.bmp"}) {
     SCOPED_TRACE(missing);
     test::TempFolder program;
+    std::string file = missing;
+#ifdef _WIN32
+    if (!fs::path(file).has_extension()) file += ".exe";
+#endif
     for (const auto& entry : fs::directory_iterator(SZ_RUN_DIR)) {
       const std::string name = entry.path().filename().string();
-      if (entry.is_regular_file() && name != missing)
+      if (entry.is_regular_file() && name != file)
         test::CopyProgram(entry.path().string(), program / name);
     }
     CliArgs args;
