@@ -15,6 +15,10 @@ wine=/usr/lib/wine/wine64
 # each test program start in a fraction of a second instead of seconds.
 [ -f "$WINEPREFIX/system.reg" ] || "$wine" wineboot --init 2>/dev/null
 /usr/lib/wine/wineserver -p || true  # one may be running already
+# The first program the prefix runs starts Wine's services, which inherit its
+# output and keep it open: started here, they hold /dev/null instead of the
+# pipe of a test that CTest waits on.
+"$wine" cmd /c exit < /dev/null > /dev/null 2>&1 || true
 trap '/usr/lib/wine/wineserver -k' EXIT
 (cd "$build" && ctest --output-on-failure -j2)
 

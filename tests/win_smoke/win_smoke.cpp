@@ -165,10 +165,13 @@ HWND FindDialog(const std::wstring& title) {
   return dialog && ::IsWindowVisible(dialog) ? dialog : nullptr;
 }
 
+// A control's text, its lines ending with LF (a window's end with CR LF).
 std::string ControlText(HWND dialog, int id) {
   wchar_t text[1024] = {};
   ::GetDlgItemTextW(dialog, id, text, 1024);
-  return sz::Utf8FromUtf16(text);
+  std::string utf8 = sz::Utf8FromUtf16(text);
+  std::erase(utf8, '\r');
+  return utf8;
 }
 
 std::set<std::string> FilesIn(const std::string& folder) {
