@@ -1,8 +1,8 @@
 #!/bin/sh
-# Checks a built package: lintian (tags we accept are listed below with the
-# reason), desktop-file-validate, appstreamcli validate, the file list, and a
-# theme made by the package's skinwright-cli from a temporary root with the
-# program folder read-only. Exits 77 (skipped) when there is no package.
+# Checks a built package: lintian (any error or warning fails),
+# desktop-file-validate, appstreamcli validate, the file list, and a theme
+# made by the package's skinwright-cli from a temporary root with the program
+# folder read-only. Exits 77 (skipped) when there is no package.
 # --quick leaves out the three validators (the test suite's way: they are
 # installed by package-deb.sh, not by install-deps.sh).
 # Usage: sh scripts/check-deb.sh [--quick] [dist/skinwright-zorb_<version>_amd64.deb]
@@ -30,7 +30,8 @@ for f in ./usr/bin/skinwright-zorb ./usr/bin/skinwright-cli \
          ./usr/share/applications/example.skinwright.Zorb.desktop \
          ./usr/share/metainfo/example.skinwright.Zorb.metainfo.xml \
          ./usr/share/doc/skinwright-zorb/copyright ./usr/share/doc/skinwright-zorb/changelog.gz \
-         ./usr/share/man/man1/skinwright-cli.1.gz ./usr/share/man/man1/skinwright-zorb.1.gz; do
+         ./usr/share/man/man1/skinwright-cli.1.gz ./usr/share/man/man1/skinwright-zorb.1.gz \
+         ./usr/share/lintian/overrides/skinwright-zorb; do
   grep -qx "$f" "$root/files" || { echo "missing from the package: $f"; exit 1; }
 done
 for size in 16 32 48 64 128 256; do
@@ -50,14 +51,10 @@ echo "== appstreamcli validate"
 appstreamcli validate --no-net "$root/pkg/usr/share/metainfo/example.skinwright.Zorb.metainfo.xml"
 
 echo "== lintian"
-# Tags left on purpose, each with its reason:
-# - bogus-mail-host, bogus-mail-host-in-debian-changelog: the makers'
-#   address lies under .example until they publish a real one.
-# - initial-upload-closes-no-bugs: a package made outside Debian has no
-#   bug to close.
-lintian --no-tag-display-limit \
-  --suppress-tags initial-upload-closes-no-bugs,bogus-mail-host,bogus-mail-host-in-debian-changelog \
-  "$deb"
+# Any error or warning fails the check. Tags about the package's content that
+# are there on purpose are overridden in the package itself, each with its
+# reason (packaging/lintian-overrides); nothing is suppressed here.
+lintian --tag-display-limit 0 --fail-on error,warning "$deb"
 fi
 
 echo "== a theme from the unpacked package, program folder read-only"
