@@ -56,8 +56,16 @@ dictionary() {
   return 0
 }
 
-# Memory: the readers' own limits must hold inside these.
+# Memory: the readers' own limits must hold inside these. The picture readers
+# promise to stay under 256 MB whatever the file: a single allocation over
+# that is a find (the process's whole size carries the sanitizers' own).
 limits="-rss_limit_mb=2048 -malloc_limit_mb=2048 -timeout=25"
+limits_of() {
+  case "$1" in
+    fuzz_pictures) echo "-rss_limit_mb=1024 -malloc_limit_mb=256 -timeout=25" ;;
+    *) echo "$limits" ;;
+  esac
+}
 # Fuzzers that make files do it in a RAM-backed folder when there is one.
 [ -d /dev/shm ] && [ -w /dev/shm ] && export TMPDIR=/dev/shm
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
@@ -89,7 +97,7 @@ for t in $targets; do
   log=build-fuzz/logs/$t.log
   result=ok
   # shellcheck disable=SC2086
-  build-fuzz/fuzz/$t -max_total_time="$seconds" -print_final_stats=1 $limits ${dict:+-dict=$dict} \
+  build-fuzz/fuzz/$t -max_total_time="$seconds" -print_final_stats=1 $(limits_of "$t") ${dict:+-dict=$dict} \
     -artifact_prefix="build-fuzz/artifacts/$t-" "build-fuzz/corpus/$t" "tests/fuzz/corpus/$t" \
     >"$log" 2>&1 || { result="FAILED (see $log)"; failed="$failed $t"; }
   execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
