@@ -7,7 +7,9 @@
 // Names stay inside the scratch folder: an input whose arguments could
 // reach another folder (a "/" after the first character, a leading "/" that
 // names something in the root folder, a "\") is skipped, since bmconv takes
-// such names as they stand and may write there.
+// such names as they stand and may write there. So is one where a name that
+// bmconv writes (a compile's output, /u's BMPs) starts with "/": an unknown
+// option in that place is the output's name, a file in the root folder.
 #include <algorithm>
 #include <cctype>
 #include <cstddef>
@@ -57,6 +59,24 @@ bool SafeName(const std::string& arg) {
   return true;
 }
 
+// Whether every name bmconv would write, reading `args` as its dispatch
+// does, is free of a leading "/".
+bool WritesOnlyRelativeNames(const std::vector<std::string>& args) {
+  if (args.empty()) return true;
+  auto letter = [](const std::string& a) { return static_cast<char>(std::tolower(static_cast<unsigned char>(a[1]))); };
+  auto is_switch = [&](const std::string& a, char l) { return a.size() == 2 && a[0] == '/' && letter(a) == l; };
+  auto relative = [](const std::string& a) { return a.empty() || a[0] != '/'; };
+  if (is_switch(args[0], 'u')) return std::all_of(args.begin() + std::min<std::size_t>(2, args.size()), args.end(), relative);
+  if (is_switch(args[0], 'v')) return true;
+  std::size_t i = 0;
+  for (; i < args.size() && args[i].size() >= 2 && args[i][0] == '/'; ++i) {
+    const char l = letter(args[i]);
+    if (l == 'h' || l == 'p') continue;
+    if (args[i].size() != 2 || (l != 'n' && l != 'q' && l != 'r' && l != 's')) break;
+  }
+  return i >= args.size() || relative(args[i]);
+}
+
 // The command file's words as bmconv splits them: white space separates,
 // "//" starts a comment to the end of the line, Ctrl-Z is dropped. Used only
 // to decide whether an input is safe to run.
@@ -97,8 +117,8 @@ void Run(const std::vector<std::string>& args, const sz_fuzz::Scratch& scratch) 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const sz_fuzz::Scratch scratch;
   const std::string text(reinterpret_cast<const char*>(data), size);
-  for (const std::string& w : Words(text))
-    if (!SafeName(w)) return 0;
+  const std::vector<std::string> words = Words(text);
+  if (!std::all_of(words.begin(), words.end(), SafeName) || !WritesOnlyRelativeNames(words)) return 0;
 
   // As a command file.
   sz_fuzz::Fixtures files = Files();
@@ -118,8 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     args.push_back(text.substr(start, end - start));
     start = end + 1;
   }
-  for (const std::string& a : args)
-    if (!SafeName(a)) return 0;
+  if (!std::all_of(args.begin(), args.end(), SafeName) || !WritesOnlyRelativeNames(args)) return 0;
   Run(args, scratch);
   return 0;
 }

@@ -34,8 +34,11 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 1' INT TERM
 
-mkdir "$work/program"
-cp -R "$build/run/." "$work/program/"
+# The program folder's name has a space and letters outside ASCII, as a
+# user's may.
+program="$work/Programm Zorb ü 夏"
+mkdir "$program"
+cp -R "$build/run/." "$program/"
 
 # Xvfb picks a free display and writes its number once it is ready.
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
@@ -48,6 +51,8 @@ until [ -s "$work/display" ]; do
 done
 
 export DISPLAY=:$(cat "$work/display") WINEPREFIX=$work/prefix WINEDEBUG=-all
+# Wine turns Unix names and arguments into Windows' in the locale's set.
+export LC_ALL=C.UTF-8
 # No Mono or Gecko installer dialogs in a new prefix.
 export WINEDLLOVERRIDES="mscoree,mshtml="
 if [ -n "$template" ] && [ -f "$template/system.reg" ]; then
@@ -56,5 +61,5 @@ else
   wine64 wineboot -i >"$work/wineboot.log" 2>&1
 fi
 # Wine shows the Unix root as drive Z:.
-folder="Z:$(echo "$work/program" | tr / '\\')"
+folder="Z:$(echo "$program" | tr / '\\')"
 wine64 "$smoke" "$folder"
