@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include "host/byte_source.h"
+#include "host/utf8_path.h"
 #include "host/win32_win.h"
 
 namespace sz {
@@ -81,6 +82,10 @@ std::unique_ptr<ByteSource> OpenFileByteSource(const std::string& path, Error* e
   const DWORD attributes = ::GetFileAttributesW(wide.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
     Fail(err, "read", path, "is a folder", ErrorCode::kBadData);
+    return nullptr;
+  }
+  if (NamesDevice(path)) {
+    Fail(err, "read", path, "not a regular file", ErrorCode::kBadData);
     return nullptr;
   }
   HANDLE file = ::CreateFileW(wide.c_str(), GENERIC_READ,

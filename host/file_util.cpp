@@ -16,6 +16,7 @@ std::string WithTrailingSeparator(std::string folder) {
 }
 
 bool ReadWholeFile(const std::string& path, Bytes* out, Error* err, std::uint64_t limit) {
+  if (NamesDevice(path)) return Fail(err, "read", path, "not a regular file", ErrorCode::kBadData);
   std::FILE* f = OpenFile(path, "rb");
   if (!f) return FailErrno(err, "read", path, errno);
   // Refused before the first read: a FIFO or device could block for ever or

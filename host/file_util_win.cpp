@@ -3,6 +3,7 @@
 #include <string>
 
 #include "host/file_util.h"
+#include "host/utf8_path.h"
 #include "host/win32_win.h"
 
 namespace sz {
@@ -128,6 +129,7 @@ bool AtomicFile::Open(const std::string& path, Error* err, const char* verb,
   verb_ = verb;
   durability_ = durability;
   end_ = 0;
+  if (NamesDevice(path)) return Fail(err, verb_, path_, "not a regular file");
   std::wstring target;
   DWORD error = 0;
   if (!ResolveTarget(Utf16FromUtf8(path), &target, &error)) return Failed(err, error);

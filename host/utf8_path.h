@@ -25,6 +25,12 @@ std::FILE* OpenFile(const std::string& path, const char* mode);
 // FIFO, a device, a socket, a folder), whose reads may block or never end.
 bool RegularFileSize(std::FILE* file, std::uint64_t* size);
 
+// Whether the platform takes `path` as a device whatever folder it names:
+// on Windows CON, PRN, AUX, NUL, COM0-9, LPT0-9, CONIN$ and CONOUT$, with
+// or without an extension; never on POSIX, where devices live in /dev and
+// are told apart once open.
+bool NamesDevice(std::string_view path);
+
 // The program's arguments after its own name, as UTF-8.
 std::vector<std::string> ProgramArguments(int argc, char** argv);
 

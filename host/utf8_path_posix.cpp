@@ -8,6 +8,8 @@
 
 namespace sz {
 
+bool NamesDevice(std::string_view) { return false; }
+
 // POSIX names are bytes; UTF-8 goes through unchanged.
 std::FILE* OpenFile(const std::string& path, const char* mode) {
   if (std::string_view(mode).find_first_not_of("rbe") != std::string_view::npos)
