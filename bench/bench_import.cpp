@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -32,6 +33,7 @@
 #include "bench/bench_util.h"
 #include "editor/commands.h"
 #include "editor/theme.h"
+#include "host/file_util.h"
 #include "host/picture_file.h"
 
 namespace fs = std::filesystem;
@@ -86,6 +88,21 @@ int ChildImport(const std::string& assets, const std::string& picture) {
 
 }  // namespace
 
+// A copy of the JPEG `from` with an EXIF block saying it is stored turned
+// (orientation 6: shown turned 90 degrees clockwise).
+void WriteTurnedCopy(const std::string& from, const std::string& to) {
+  Bytes jpeg;
+  Error err;
+  if (!ReadWholeFile(from, &jpeg, &err)) std::abort();
+  const Bytes app1 = {0xFF, 0xE1, 0, 34, 'E', 'x', 'i', 'f', 0, 0,  // APP1, 34 bytes
+                      'M', 'M', 0, 42, 0, 0, 0, 8,                // big-endian TIFF, IFD0 at 8
+                      0, 1,                                       // one entry:
+                      0x01, 0x12, 0, 3, 0, 0, 0, 1, 0, 6, 0, 0,   // orientation 6
+                      0, 0, 0, 0};
+  jpeg.insert(jpeg.begin() + 2, app1.begin(), app1.end());
+  if (!WriteFileAtomic(to, jpeg, &err)) std::abort();
+}
+
 int main(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[1], "--child") == 0) return ChildImport(argv[2], argv[3]);
   const std::string self = fs::canonical("/proc/self/exe").string();
@@ -114,12 +131,14 @@ int main(int argc, char** argv) {
   fs::create_directories(dir);
   const std::string baseline = (dir / "photo.jpg").string();
   const std::string progressive = (dir / "photo-progressive.jpg").string();
+  const std::string turned = (dir / "photo-turned.jpg").string();
   const std::string bmp = (dir / "huge.bmp").string();
   const std::string rle = (dir / "huge-rle8.bmp").string();
   std::printf("making inputs in %s ...\n", dir.c_str());
   std::fflush(stdout);
   bench::WriteJpeg(baseline, 8000, 6000, false);
   bench::WriteJpeg(progressive, 8000, 6000, true);
+  WriteTurnedCopy(baseline, turned);
   bench::WriteBmp(bmp, 10000, 10000);
   bench::WriteRle8(rle, 10000, 10000);
 
@@ -150,6 +169,11 @@ int main(int argc, char** argv) {
          child_peak_kb(progressive), 0);
   std::printf("  (peak memory of the progressive import: %.1f MB, no goal)\n",
               child_peak_kb(progressive) / 1024.0);
+  // Its corner lies along the stored picture's left edge: every row is read,
+  // but only a strip of columns is decoded and kept.
+  report("8000 x 6000 baseline JPEG stored turned (EXIF orientation 6)", turned,
+         BestMs(3, import(turned)), BestMs(3, [&] { return FullJpegDecode(turned); }), "full decode",
+         1.0, child_peak_kb(turned), 12 * 1024);
   report("10000 x 10000 24-bit BMP", bmp, BestMs(21, import(bmp)),
          BestMs(5, [&] { return StreamRead(bmp); }), "streaming read", 1.0 / 100,
          child_peak_kb(bmp), 8 * 1024);
