@@ -76,4 +76,12 @@ std::string_view CommandLineArguments(std::string_view command_line) {
   return command_line.substr(i);
 }
 
+std::string WithoutCarriageReturns(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) out += text[i];
+  return out;
+}
+
 }  // namespace sz

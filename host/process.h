@@ -78,6 +78,10 @@ std::vector<std::string> SplitCommandLine(std::string_view command_line);
 // blanks before it: the arguments exactly as typed.
 std::string_view CommandLineArguments(std::string_view command_line);
 
+// `text` with each CR LF turned into LF: a Windows console program's lines
+// as the rest of the program writes them.
+std::string WithoutCarriageReturns(std::string_view text);
+
 // The path of the program `name` (the first word of a command line) by the
 // search order above, or "" when there is none. A name holding a folder
 // separator is not searched: it is taken relative to the current folder.

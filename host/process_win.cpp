@@ -318,12 +318,7 @@ ProcessResult RunProcess(const ProcessRequest& request) {
     ::WaitForSingleObject(reader, INFINITE);
     ::CloseHandle(reader);
   }
-  // Console programs end their lines with CR LF; inside the program a line
-  // ends with LF, as on every other platform.
-  result.output.reserve(drain.output.size());
-  for (std::size_t i = 0; i < drain.output.size(); ++i)
-    if (!(drain.output[i] == '\r' && i + 1 < drain.output.size() && drain.output[i + 1] == '\n'))
-      result.output += drain.output[i];
+  result.output = WithoutCarriageReturns(drain.output);
   CloseIfOpen(output_read);
   CloseIfOpen(job);
   ::CloseHandle(process.hThread);

@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include "host/process.h"
 #include "host/win32_win.h"
 #include "tests/support/test_kit.h"
 
@@ -23,15 +24,6 @@ std::wstring Quoted(const std::wstring& arg) {
   }
   out.append(2 * slashes, L'\\');
   return out + L"\"";
-}
-
-// The C runtime ends text lines with CR LF on Windows; the tests expect the
-// lines alone.
-std::string WithoutCarriageReturns(std::string text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i)
-    if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) out += text[i];
-  return out;
 }
 
 HANDLE CreateInheritable(const std::string& path, DWORD access, DWORD disposition) {
