@@ -25,16 +25,8 @@ export DEBIAN_FRONTEND=noninteractive
 
 # --- The toolchain. wine64 alone: no 32-bit Wine, these machines can't run it.
 # xvfb: the window's smoke test (tests/win_smoke) runs on a display of its own.
-need=""
-for p in g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64 cmake ninja-build googletest \
-         dpkg-dev zip xvfb; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || need="$need $p"
-done
-if [ -n "$need" ]; then
-  echo "Installing:$need"
-  apt-get update
-  apt-get install -y --no-install-recommends $need
-fi
+sh scripts/need-packages.sh g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64 cmake ninja-build \
+  googletest dpkg-dev zip xvfb
 
 mkdir -p "$deps"
 

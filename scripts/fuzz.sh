@@ -26,14 +26,7 @@ esac
 
 if [ "$(id -u)" = 0 ] && command -v dpkg-query >/dev/null; then
   sh scripts/install-deps.sh
-  need=""
-  for p in clang libclang-rt-14-dev ninja-build; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || need="$need $p"
-  done
-  if [ -n "$need" ]; then
-    apt-get update
-    DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $need
-  fi
+  sh scripts/need-packages.sh clang libclang-rt-14-dev ninja-build
 fi
 
 targets="$*"

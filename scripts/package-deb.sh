@@ -6,15 +6,7 @@
 set -e
 cd "$(dirname "$0")/.."
 sh scripts/install-deps.sh
-export DEBIAN_FRONTEND=noninteractive
-need=""
-for p in python3 dpkg-dev lintian desktop-file-utils appstream; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || need="$need $p"
-done
-if [ -n "$need" ]; then
-  apt-get update
-  apt-get install -y --no-install-recommends $need
-fi
+sh scripts/need-packages.sh python3 dpkg-dev lintian desktop-file-utils appstream
 
 # A build of its own: release flags with Debian's hardening, no tests.
 build=build-package

@@ -7,15 +7,7 @@ set -e
 cd "$(dirname "$0")/.."
 sh scripts/install-deps.sh
 # clang's sanitizer (and libFuzzer) runtimes come in libclang-rt-14-dev.
-export DEBIAN_FRONTEND=noninteractive
-need=""
-for p in clang libclang-rt-14-dev ninja-build; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || need="$need $p"
-done
-if [ -n "$need" ]; then
-  apt-get update
-  apt-get install -y --no-install-recommends $need
-fi
+sh scripts/need-packages.sh clang libclang-rt-14-dev ninja-build
 
 flags="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
 # The converters are linked statically by default; sanitizer runtimes can't be.
