@@ -27,12 +27,15 @@ std::string Hex2(std::uint8_t b) {
   return buf;
 }
 
-// Notes the first failure only; later ones are replaced silently.
+// Notes the first failure only; later ones are replaced silently. The reason
+// is only worded for the first, so a long run of bad bytes costs no more than
+// replacing them.
+template <typename Reason>
 void NoteFailure(DecodeFailure* fail, bool* failed, std::size_t byte_offset, std::size_t unit_index,
-                 std::string reason) {
+                 Reason reason) {
   if (*failed) return;
   *failed = true;
-  if (fail) *fail = DecodeFailure{byte_offset, unit_index, std::move(reason)};
+  if (fail) *fail = DecodeFailure{byte_offset, unit_index, reason()};
 }
 
 // Length of the UTF-8 sequence starting at p[i] if it is well formed (no
@@ -75,8 +78,9 @@ bool DecodeUtf8(const Bytes& in, std::size_t start, std::u16string* out, DecodeF
     char32_t c;
     std::size_t n = Utf8SequenceLength(in, i, &c);
     if (n == 0) {
-      NoteFailure(fail, &failed, i, out->size(), "invalid UTF-8 byte " + Hex2(in[i]) + " at offset " +
-                                                     std::to_string(i));
+      NoteFailure(fail, &failed, i, out->size(), [&] {
+        return "invalid UTF-8 byte " + Hex2(in[i]) + " at offset " + std::to_string(i);
+      });
       out->push_back(kReplacement);
       ++i;  // always advance: a bad byte never stalls the decoder
       continue;
@@ -103,15 +107,16 @@ bool DecodeUtf16(const Bytes& in, bool big_endian, std::size_t start, std::u16st
       i += 2;
     } else if (IsHighSurrogate(u) || IsLowSurrogate(u)) {
       NoteFailure(fail, &failed, i, out->size(),
-                  "unpaired UTF-16 surrogate at offset " + std::to_string(i));
+                  [&] { return "unpaired UTF-16 surrogate at offset " + std::to_string(i); });
       out->push_back(kReplacement);
     } else {
       out->push_back(u);
     }
   }
   if (end != in.size()) {
-    NoteFailure(fail, &failed, end, out->size(),
-                "UTF-16 text has an odd number of bytes (" + std::to_string(in.size()) + ")");
+    NoteFailure(fail, &failed, end, out->size(), [&] {
+      return "UTF-16 text has an odd number of bytes (" + std::to_string(in.size()) + ")";
+    });
     out->push_back(kReplacement);
   }
   return !failed;
