@@ -34,9 +34,12 @@ if [ -z "$targets" ]; then
   for f in tests/fuzz/*.cpp; do targets="$targets $(basename "$f" .cpp)"; done
 fi
 
-if [ ! -f build-fuzz/CMakeCache.txt ]; then
+# Optimised as the fuzzers run best (an unoptimised build runs a tenth as many
+# inputs a second), with the asserts kept.
+if ! grep -q '^CMAKE_BUILD_TYPE:STRING=RelWithDebInfo' build-fuzz/CMakeCache.txt 2>/dev/null; then
   CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DSZ_FUZZ=ON -DSZ_BUILD_TESTS=OFF \
-    -DSZ_BUILD_GUI=OFF -DSZ_BUILD_BENCH=OFF
+    -DSZ_BUILD_GUI=OFF -DSZ_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g"
 fi
 # shellcheck disable=SC2086
 cmake --build build-fuzz -j"$(nproc)" --target $targets
