@@ -20,7 +20,10 @@ wine=/usr/lib/wine/wine64
 # pipe of a test that CTest waits on.
 "$wine" cmd /c exit < /dev/null > /dev/null 2>&1 || true
 trap '/usr/lib/wine/wineserver -k' EXIT
-(cd "$build" && ctest --output-on-failure -j2)
+# Now and then Wine fails to start a child process ("Couldn't run
+# 'makesis.exe': Internal error", once in many runs of the whole suite), so a
+# failed test gets a second run; one that fails twice fails the job.
+(cd "$build" && ctest --output-on-failure -j2 --repeat until-pass:2)
 
 # --- One theme, two platforms. The pictures and the work folders have spaces
 # and letters outside ASCII in their names. The packages must match apart
