@@ -7,6 +7,8 @@
 # memory or time. On Debian 12 as root it installs what it needs.
 #
 #   sh scripts/fuzz.sh [SECONDS] [TARGET...]   run (default 60 s; all targets)
+#   RUNS=N sh scripts/fuzz.sh SECONDS ...        run each until N executions,
+#                                              or SECONDS if that comes first
 #   sh scripts/fuzz.sh merge [TARGET...]       minimise what the runs found
 #                                              into the committed corpora
 #
@@ -92,16 +94,18 @@ for t in $targets; do
   dict=$(dictionary "$t")
   log=build-fuzz/logs/$t.log
   result=ok
-  # shellcheck disable=SC2086
-  build-fuzz/fuzz/$t -max_total_time="$seconds" -print_final_stats=1 $(limits_of "$t") ${dict:+-dict=$dict} \
+  start=$(date +%s)
+  # shellcheck disable=SC2086,SC2046
+  build-fuzz/fuzz/$t -max_total_time="$seconds" ${RUNS:+-runs=$RUNS} -print_final_stats=1 $(limits_of "$t") ${dict:+-dict=$dict} \
     -artifact_prefix="build-fuzz/artifacts/$t-" "build-fuzz/corpus/$t" "tests/fuzz/corpus/$t" \
     >"$log" 2>&1 || { result="FAILED (see $log)"; failed="$failed $t"; }
+  took=$(($(date +%s) - start))
   execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
   speed=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -n 1)
   added=$(sed -n 's/^stat::new_units_added: *//p' "$log" | tail -n 1)
   cov=$(grep -o 'cov: [0-9]*' "$log" | tail -n 1 | cut -d' ' -f2)
   ft=$(grep -o 'ft: [0-9]*' "$log" | tail -n 1 | cut -d' ' -f2)
-  printf '%-18s %6s %12s %9s %6s %7s %5s  %s\n' "$t" "$seconds" "${execs:--}" "${speed:--}" \
+  printf '%-18s %6s %12s %9s %6s %7s %5s  %s\n' "$t" "$took" "${execs:--}" "${speed:--}" \
     "${cov:--}" "${ft:--}" "${added:--}" "$result"
 done
 if [ -n "$failed" ]; then
