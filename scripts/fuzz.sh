@@ -36,8 +36,8 @@ if [ -z "$targets" ]; then
   for f in tests/fuzz/*.cpp; do targets="$targets $(basename "$f" .cpp)"; done
 fi
 
-# Optimised as the fuzzers run best (an unoptimised build runs a tenth as many
-# inputs a second), with the asserts kept.
+# Optimised as usual, but with the asserts on (the default build type defines
+# NDEBUG): an assert a fuzzer trips is a find.
 if ! grep -q '^CMAKE_BUILD_TYPE:STRING=RelWithDebInfo' build-fuzz/CMakeCache.txt 2>/dev/null; then
   CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DSZ_FUZZ=ON -DSZ_BUILD_TESTS=OFF \
     -DSZ_BUILD_GUI=OFF -DSZ_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo \
