@@ -44,10 +44,41 @@ std::vector<std::string> SplitWords(std::string_view line) {
   }
 }
 
-// Deletes every regular file of `folder` whose name matches `name` ignoring
-// case: on the platform these are all the one file. Returns false if one
-// could not be deleted.
-bool DeleteMatching(const std::string& folder, const std::string& name, std::string* output) {
+// The working folder's entries, listed once for the whole script: a script
+// of many `del` words would otherwise list the folder again for each one.
+// Nothing but the script's own deletions changes the folder while it runs.
+class FolderEntries {
+ public:
+  struct Entry {
+    fs::path path;
+    std::string name;  // the file name, as UTF-8
+  };
+
+  explicit FolderEntries(const std::string& folder)
+      : dir_(folder.empty() ? fs::path(".") : PathFromUtf8(folder)) {}
+
+  // The entries, listed on first use. A listing that failed part way is
+  // used as far as it got, and tried again next time.
+  std::vector<Entry>& Get() {
+    if (complete_) return entries_;
+    entries_.clear();
+    std::error_code ec;
+    for (fs::directory_iterator it(dir_, ec), end; !ec && it != end; it.increment(ec))
+      entries_.push_back({it->path(), Utf8FromPath(it->path().filename())});
+    complete_ = !ec;
+    return entries_;
+  }
+
+ private:
+  fs::path dir_;
+  std::vector<Entry> entries_;
+  bool complete_ = false;
+};
+
+// Deletes every regular file of the folder whose name matches `name`
+// ignoring case: on the platform these are all the one file. Returns false
+// if one could not be deleted.
+bool DeleteMatching(FolderEntries& folder, const std::string& name, std::string* output) {
   if (name.find_first_of("/\\") != std::string::npos || name == "." || name == "..") {
     if (output) *output += "The filename, directory name, or volume label syntax is incorrect.\n";
     return false;
@@ -56,25 +87,30 @@ bool DeleteMatching(const std::string& folder, const std::string& name, std::str
     if (output) *output += "Wildcards are not supported: " + name + "\n";
     return false;
   }
-  std::error_code ec;
-  fs::path dir = folder.empty() ? fs::path(".") : PathFromUtf8(folder);
-  std::vector<fs::path> matches;
-  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    if (SameNoCase(Utf8FromPath(it->path().filename()), name)) matches.push_back(it->path());
-  }
+  std::vector<FolderEntries::Entry>& entries = folder.Get();
   bool ok = true;
-  for (const fs::path& p : matches) {
+  for (auto e = entries.begin(); e != entries.end();) {
+    if (!SameNoCase(e->name, name)) {
+      ++e;
+      continue;
+    }
+    const fs::path& p = e->path;
     std::error_code kind_ec;
     // Folders and special files are not ours to delete; neither are hidden
     // or system files (the program's manifest is one). A link goes, not
     // what it points to.
     fs::file_status st = fs::symlink_status(p, kind_ec);
-    if (!fs::is_regular_file(st) && !fs::is_symlink(st)) continue;
-    if (IsHiddenOrSystemFile(Utf8FromPath(p))) continue;
+    if ((!fs::is_regular_file(st) && !fs::is_symlink(st)) || IsHiddenOrSystemFile(Utf8FromPath(p))) {
+      ++e;
+      continue;
+    }
     std::error_code rm_ec;
     if (!fs::remove(p, rm_ec) && rm_ec) {
       if (output) *output += MakeError("delete", Utf8FromPath(p), rm_ec.message()).message + "\n";
       ok = false;
+      ++e;
+    } else {
+      e = entries.erase(e);  // gone, or already gone
     }
   }
   return ok;
@@ -92,6 +128,7 @@ bool IsBatchFileName(std::string_view name) {
 int RunBatchScript(std::string_view script, const std::string& working_folder,
                    std::string* output) {
   int exit_code = 0;
+  FolderEntries folder(working_folder);
   std::size_t pos = 0;
   while (pos < script.size()) {
     std::size_t end = script.find_first_of("\r\n", pos);
@@ -113,7 +150,7 @@ int RunBatchScript(std::string_view script, const std::string& working_folder,
         exit_code = 1;
       }
       for (std::size_t i = 1; i < words.size(); ++i)
-        if (!DeleteMatching(working_folder, words[i], output)) exit_code = 1;
+        if (!DeleteMatching(folder, words[i], output)) exit_code = 1;
       continue;
     }
     if (output)

@@ -40,7 +40,7 @@ TEST(Batch, DeletesMatchingNamesIgnoringCaseAndLeavesTheRest) {
             "del eidpic0.bmp\r\n"
             "@DEL WALLPAPER1.MBM\r\n"
             "del .HIDDEN\r\n"
-            "del missing.bmp\r\n"
+            "del missing.bmp EIDPIC0.bmp\r\n"
             "frobnicate now\r\n"
             "  del sub.bmp\r\n"
             "rem del keep.txt\r\n"
