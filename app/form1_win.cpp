@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "host/win32_win.h"
+#include "os/win32_win.h"
 
 namespace sz {
 namespace {

@@ -10,12 +10,12 @@
 #include "editor/theme_from_sis.h"
 #include "export/settings.h"
 #include "export/text_files.h"
-#include "host/file_util.h"
-#include "host/manifest.h"
-#include "host/picture_file.h"
-#include "host/process.h"
-#include "host/surface.h"
-#include "host/utf8_path.h"
+#include "os/file_util.h"
+#include "os/manifest.h"
+#include "pictures/picture_file.h"
+#include "os/process.h"
+#include "pictures/surface.h"
+#include "os/utf8_path.h"
 
 namespace sz {
 namespace {

@@ -14,7 +14,7 @@
 #include "editor/placement.h"
 #include "editor/theme.h"
 #include "export/export.h"
-#include "host/image.h"
+#include "raster/image.h"
 
 namespace sz {
 

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "host/process.h"
-#include "host/win32_win.h"
+#include "os/process.h"
+#include "os/win32_win.h"
 
 namespace {
 

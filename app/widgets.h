@@ -8,8 +8,8 @@
 #include <QTabWidget>
 
 #include "app/form_logic.h"
-#include "host/image.h"
-#include "host/surface.h"
+#include "raster/image.h"
+#include "pictures/surface.h"
 
 namespace sz {
 

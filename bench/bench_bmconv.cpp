@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "host/bmp_read.h"
-#include "host/bmp_write.h"
-#include "host/file_util.h"
+#include "pictures/bmp_read.h"
+#include "pictures/bmp_write.h"
+#include "os/file_util.h"
 #include "tools/bmconv/bmconv_cli.h"
 
 namespace fs = std::filesystem;

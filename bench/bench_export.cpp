@@ -18,8 +18,8 @@
 #include "editor/commands.h"
 #include "export/export.h"
 #include "export/text_files.h"
-#include "host/bmp_write.h"
-#include "host/process.h"
+#include "pictures/bmp_write.h"
+#include "os/process.h"
 #include "tools/bmconv/mbm.h"
 
 namespace {

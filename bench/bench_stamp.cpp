@@ -25,8 +25,8 @@
 #include "bench/bench_util.h"
 #include "editor/commands.h"
 #include "editor/theme.h"
-#include "host/file_util.h"
-#include "host/picture_file.h"
+#include "os/file_util.h"
+#include "pictures/picture_file.h"
 
 namespace fs = std::filesystem;
 using namespace sz;

@@ -22,8 +22,8 @@
 
 #include <jpeglib.h>
 
-#include "host/file_util.h"
-#include "host/le.h"
+#include "os/file_util.h"
+#include "os/le.h"
 
 namespace sz::bench {
 

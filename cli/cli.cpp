@@ -7,9 +7,9 @@
 #include "editor/theme_from_sis.h"
 #include "export/export.h"
 #include "export/text_files.h"
-#include "host/bmp_write.h"
-#include "host/process.h"
-#include "host/utf8_path.h"
+#include "pictures/bmp_write.h"
+#include "os/process.h"
+#include "os/utf8_path.h"
 
 namespace sz {
 

@@ -1,8 +1,8 @@
 #include <iostream>
 
 #include "cli/cli.h"
-#include "host/process.h"
-#include "host/utf8_path.h"
+#include "os/process.h"
+#include "os/utf8_path.h"
 
 int main(int argc, char** argv) {
   sz::CliArgs args;

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "editor/theme.h"
-#include "host/raster.h"
+#include "raster/raster.h"
 
 namespace sz {
 

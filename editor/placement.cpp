@@ -5,9 +5,9 @@
 #include <cmath>
 
 #include "editor/commands.h"
-#include "host/raster.h"
-#include "host/resample.h"
-#include "host/surface.h"
+#include "raster/raster.h"
+#include "pictures/resample.h"
+#include "pictures/surface.h"
 
 namespace sz {
 namespace {

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "editor/theme.h"
-#include "host/error.h"
-#include "host/image.h"
-#include "host/picture_file.h"
+#include "os/error.h"
+#include "raster/image.h"
+#include "pictures/picture_file.h"
 
 namespace sz {
 

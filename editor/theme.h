@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "host/error.h"
-#include "host/surface.h"
+#include "os/error.h"
+#include "pictures/surface.h"
 
 namespace sz {
 

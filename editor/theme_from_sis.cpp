@@ -6,7 +6,7 @@
 
 #include "editor/commands.h"
 #include "editor/placement.h"
-#include "host/raster.h"
+#include "raster/raster.h"
 #include "tools/bmconv/mbm.h"
 #include "tools/makesis/sis_reader.h"
 

@@ -19,9 +19,9 @@
 #include <string>
 
 #include "editor/theme.h"
-#include "host/error.h"
-#include "host/file_util.h"
-#include "host/image.h"
+#include "os/error.h"
+#include "os/file_util.h"
+#include "raster/image.h"
 
 namespace sz {
 

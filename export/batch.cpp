@@ -4,10 +4,10 @@
 #include <system_error>
 #include <vector>
 
-#include "host/error.h"
-#include "host/file_util.h"
-#include "host/process.h"
-#include "host/utf8_path.h"
+#include "os/error.h"
+#include "os/file_util.h"
+#include "os/process.h"
+#include "os/utf8_path.h"
 
 namespace sz {
 

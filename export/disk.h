@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 
-#include "host/error.h"
-#include "host/file_util.h"
-#include "host/process.h"
+#include "os/error.h"
+#include "os/file_util.h"
+#include "os/process.h"
 
 namespace sz {
 
@@ -19,7 +19,7 @@ class ExportDisk {
   // part-written file behind. `verb` names the action in the error.
   virtual bool WriteFile(const std::string& path, const Bytes& data, const char* verb,
                          Error* err) = 0;
-  // The file's stamp (host/process.h), or nothing when there is no regular
+  // The file's stamp (os/process.h), or nothing when there is no regular
   // file at `path`.
   virtual std::optional<FileStamp> Stamp(const std::string& path) const = 0;
 };

@@ -6,11 +6,11 @@
 #include <system_error>
 
 #include "export/text_files.h"
-#include "host/folder_lock.h"
-#include "host/file_util.h"
-#include "host/process.h"
-#include "host/raster.h"
-#include "host/utf8_path.h"
+#include "os/folder_lock.h"
+#include "os/file_util.h"
+#include "os/process.h"
+#include "raster/raster.h"
+#include "os/utf8_path.h"
 #include "tools/makesis/sis_reader.h"
 
 namespace sz {

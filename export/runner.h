@@ -5,7 +5,7 @@
 #include <chrono>
 #include <string>
 
-#include "host/process.h"
+#include "os/process.h"
 
 namespace sz {
 

@@ -1,7 +1,7 @@
 #include <windows.h>
 
 #include "export/runner.h"
-#include "host/win32_win.h"
+#include "os/win32_win.h"
 
 namespace sz {
 

@@ -13,7 +13,7 @@
 #include "editor/theme.h"
 #include "export/disk.h"
 #include "export/runner.h"
-#include "host/error.h"
+#include "os/error.h"
 
 namespace sz {
 

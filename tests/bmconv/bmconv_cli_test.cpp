@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/bmconv/bmconv_test_util.h"
-#include "host/bmp_write.h"
+#include "pictures/bmp_write.h"
 #include "tools/bmconv/mbm.h"
 
 namespace sz {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "host/file_util.h"
-#include "host/image.h"
+#include "os/file_util.h"
+#include "raster/image.h"
 #include "tests/support/test_kit.h"
 #include "tools/bmconv/bmconv_cli.h"
 

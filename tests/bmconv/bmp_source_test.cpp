@@ -7,8 +7,8 @@
 #include <map>
 
 #include "bmconv_test_util.h"
-#include "host/bmp_write.h"
-#include "host/le.h"
+#include "pictures/bmp_write.h"
+#include "os/le.h"
 #include "tools/bmconv/mbm.h"
 
 namespace sz {

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "bmconv_test_util.h"
-#include "host/bmp_read.h"
-#include "host/le.h"
+#include "pictures/bmp_read.h"
+#include "os/le.h"
 
 namespace sz {
 namespace {

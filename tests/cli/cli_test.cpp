@@ -7,7 +7,7 @@
 
 #include "cli/cli.h"
 #include "editor/commands.h"
-#include "host/bmp_write.h"
+#include "pictures/bmp_write.h"
 #include "tests/support/test_kit.h"
 #include "tools/bmconv/mbm.h"
 #include "tools/makesis/sis_reader.h"

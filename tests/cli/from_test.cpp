@@ -6,7 +6,7 @@
 
 #include "cli/cli.h"
 #include "editor/theme_from_sis.h"
-#include "host/bmp_write.h"
+#include "pictures/bmp_write.h"
 #include "tests/support/test_kit.h"
 
 namespace sz {

@@ -3,7 +3,7 @@
 #include "cli/cli.h"
 #include "editor/commands.h"
 #include "editor/placement.h"
-#include "host/bmp_write.h"
+#include "pictures/bmp_write.h"
 #include "tests/support/test_kit.h"
 
 namespace sz {

@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "editor/commands.h"
-#include "host/bmp_write.h"
+#include "pictures/bmp_write.h"
 #include "tests/support/test_kit.h"
 
 namespace sz {

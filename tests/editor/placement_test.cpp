@@ -5,8 +5,8 @@
 
 #include "editor/commands.h"
 #include "editor/placement.h"
-#include "host/bmp_write.h"
-#include "host/surface.h"
+#include "pictures/bmp_write.h"
+#include "pictures/surface.h"
 #include "tests/support/test_kit.h"
 
 namespace sz {

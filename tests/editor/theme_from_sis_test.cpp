@@ -7,7 +7,7 @@
 #include "editor/commands.h"
 #include "editor/placement.h"
 #include "editor/theme_from_sis.h"
-#include "host/bmp_write.h"
+#include "pictures/bmp_write.h"
 #include "tests/support/test_kit.h"
 #include "tests/support/theme_sis_fixture.h"
 

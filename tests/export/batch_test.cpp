@@ -12,7 +12,7 @@
 #include <filesystem>
 
 #include "export/runner.h"
-#include "host/utf8_path.h"
+#include "os/utf8_path.h"
 #include "tests/support/test_kit.h"
 
 namespace sz {

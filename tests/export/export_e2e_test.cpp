@@ -9,8 +9,8 @@
 #include "editor/commands.h"
 #include "export/export.h"
 #include "export/text_files.h"
-#include "host/bmp_write.h"
-#include "host/file_util.h"
+#include "pictures/bmp_write.h"
+#include "os/file_util.h"
 #include "tests/support/test_kit.h"
 
 #ifdef SZ_HAVE_TOOL_READERS

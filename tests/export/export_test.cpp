@@ -13,8 +13,8 @@
 
 #include "editor/commands.h"
 #include "export/text_files.h"
-#include "host/bmp_read.h"
-#include "host/file_util.h"
+#include "pictures/bmp_read.h"
+#include "os/file_util.h"
 #include "tests/support/test_kit.h"
 #include "tools/makesis/commands.h"
 

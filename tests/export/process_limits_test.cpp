@@ -5,7 +5,7 @@
 #include <chrono>
 #include <thread>
 
-#include "host/process.h"
+#include "os/process.h"
 #include "tests/support/test_kit.h"
 
 namespace sz {

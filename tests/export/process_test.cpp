@@ -1,5 +1,5 @@
 // The spawner and the command runner, against our little helper program.
-#include "host/process.h"
+#include "os/process.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <set>
 
-#include "host/folder_lock.h"
+#include "os/folder_lock.h"
 #include "tests/support/test_kit.h"
 
 namespace sz {

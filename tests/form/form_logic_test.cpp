@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/commands.h"
-#include "host/bmp_write.h"
+#include "pictures/bmp_write.h"
 #include "editor/theme_from_sis.h"
 #include "tests/support/test_kit.h"
 #include "tests/support/theme_sis_fixture.h"

@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "host/bmp_write.h"
-#include "host/image.h"
+#include "pictures/bmp_write.h"
+#include "raster/image.h"
 #include "tests/fuzz/fuzz_scratch.h"
 #include "tools/bmconv/bmconv_cli.h"
 #include "tools/bmconv/mbm.h"

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "host/byte_source.h"
-#include "host/picture_file.h"
+#include "os/byte_source.h"
+#include "pictures/picture_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   sz::Error err;

@@ -15,7 +15,7 @@
 #include <filesystem>
 #include <string>
 
-#include "host/le.h"
+#include "os/le.h"
 #include "tests/fuzz/fuzz_scratch.h"
 #include "tools/makesis/pkg_loader.h"
 #include "tools/makesis/pkg_parser.h"

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "editor/theme_from_sis.h"
-#include "host/raster.h"
+#include "raster/raster.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include <tuple>
 #include <vector>
 
-#include "host/file_util.h"
-#include "host/le.h"
+#include "os/file_util.h"
+#include "os/le.h"
 #include "tests/support/test_kit.h"
 #include "tools/makesis/commands.h"
 #include "tools/makesis/package.h"

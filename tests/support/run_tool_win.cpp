@@ -1,7 +1,7 @@
 #include <windows.h>
 
-#include "host/process.h"
-#include "host/win32_win.h"
+#include "os/process.h"
+#include "os/win32_win.h"
 #include "tests/support/test_kit.h"
 
 namespace sz::test {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "host/file_util.h"
-#include "host/image.h"
+#include "os/file_util.h"
+#include "raster/image.h"
 
 namespace sz::test {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "editor/theme.h"
-#include "host/image.h"
+#include "raster/image.h"
 #include "tools/bmconv/mbm.h"
 #include "tools/makesis/pkg_parser.h"
 #include "tools/makesis/sis_writer.h"

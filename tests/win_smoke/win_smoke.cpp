@@ -36,10 +36,10 @@
 #include <vector>
 
 #include "editor/commands.h"
-#include "host/bmp_write.h"
-#include "host/picture_file.h"
-#include "host/utf8_path.h"
-#include "host/win32_win.h"
+#include "pictures/bmp_write.h"
+#include "pictures/picture_file.h"
+#include "os/utf8_path.h"
+#include "os/win32_win.h"
 
 namespace {
 

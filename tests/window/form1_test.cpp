@@ -22,8 +22,8 @@
 
 #include "app/startup.h"
 #include "editor/commands.h"
-#include "host/bmp_write.h"
-#include "host/picture_file.h"
+#include "pictures/bmp_write.h"
+#include "pictures/picture_file.h"
 #include "editor/theme_from_sis.h"
 #include "tests/support/test_kit.h"
 #include "tests/support/theme_sis_fixture.h"

@@ -11,7 +11,7 @@
 
 #include "app/form1.h"
 #include "editor/placement.h"
-#include "host/bmp_write.h"
+#include "pictures/bmp_write.h"
 #include "tests/support/test_kit.h"
 
 namespace sz {

@@ -8,11 +8,11 @@
 #include <optional>
 #include <system_error>
 
-#include "host/error.h"
-#include "host/file_util.h"
-#include "host/bmp_write.h"
-#include "host/le.h"
-#include "host/utf8_path.h"
+#include "os/error.h"
+#include "os/file_util.h"
+#include "pictures/bmp_write.h"
+#include "os/le.h"
+#include "os/utf8_path.h"
 #include "tools/bmconv/bmp_source.h"
 #include "tools/bmconv/mbm.h"
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "host/bmp_read.h"
-#include "host/le.h"
+#include "pictures/bmp_read.h"
+#include "os/le.h"
 #include "tools/bmconv/mbm.h"
 
 namespace sz {

@@ -13,8 +13,8 @@
 #include <cstdint>
 #include <string>
 
-#include "host/file_util.h"
-#include "host/image.h"
+#include "os/file_util.h"
+#include "raster/image.h"
 
 namespace sz {
 

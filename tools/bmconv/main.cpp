@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "host/utf8_path.h"
+#include "os/utf8_path.h"
 #include "tools/bmconv/bmconv_cli.h"
 
 int main(int argc, char** argv) {

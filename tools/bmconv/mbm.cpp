@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "host/le.h"
+#include "os/le.h"
 #include "tools/common/epoc_checksum.h"
 
 namespace sz {

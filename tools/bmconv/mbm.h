@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "host/file_util.h"
-#include "host/image.h"
+#include "os/file_util.h"
+#include "raster/image.h"
 #include "tools/bmconv/mbm_codec.h"
 
 namespace sz {

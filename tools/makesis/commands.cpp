@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "host/file_util.h"
-#include "host/utf8_path.h"
+#include "os/file_util.h"
+#include "os/utf8_path.h"
 #include "tools/makesis/pkg_loader.h"
 #include "tools/makesis/pkg_parser.h"
 #include "tools/makesis/sis_reader.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "host/utf8_path.h"
+#include "os/utf8_path.h"
 #include "tools/makesis/commands.h"
 
 int main(int argc, char** argv) {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/file_util.h"
+#include "os/file_util.h"
 #include "tools/makesis/sis_format.h"
 
 namespace sz {

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "host/le.h"
-#include "host/utf8_path.h"
+#include "os/le.h"
+#include "os/utf8_path.h"
 #include "tools/makesis/unicode.h"
 
 namespace sz {

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/file_util.h"
+#include "os/file_util.h"
 #include "tools/makesis/package.h"
 
 namespace sz {

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "host/le.h"
+#include "os/le.h"
 #include "tools/makesis/unicode.h"
 
 namespace sz {

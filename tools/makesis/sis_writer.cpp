@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <utility>
 
-#include "host/le.h"
+#include "os/le.h"
 #include "tools/makesis/unicode.h"
 
 namespace sz {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "host/file_util.h"
+#include "os/file_util.h"
 #include "tools/makesis/package.h"
 
 namespace sz {

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string>
 
-#include "host/file_util.h"
+#include "os/file_util.h"
 
 namespace sz {
 

@@ -1,0 +1,48 @@
+#include "os/error.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace sz {
+
+Error MakeError(std::string_view verb, std::string_view path, std::string_view reason,
+                ErrorCode code) {
+  std::string m = "Couldn't ";
+  m.append(verb).append(" '").append(path).append("': ").append(reason);
+  return Error{code, std::move(m)};
+}
+
+bool Fail(Error* err, std::string_view verb, std::string_view path, std::string_view reason,
+          ErrorCode code) {
+  if (err) *err = MakeError(verb, path, reason, code);
+  return false;
+}
+
+ErrorCode ErrorCodeFromErrno(int errno_value) {
+  switch (errno_value) {
+    case ENOENT:
+    case ENOTDIR:
+      return ErrorCode::kNotFound;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      return ErrorCode::kPermission;
+    case ENOSPC:
+    case EFBIG:
+#ifdef EDQUOT
+    case EDQUOT:
+#endif
+      return ErrorCode::kNoSpace;
+    case ENOMEM:
+    case EOVERFLOW:
+      return ErrorCode::kTooLarge;
+    default:
+      return ErrorCode::kOther;
+  }
+}
+
+bool FailErrno(Error* err, std::string_view verb, std::string_view path, int errno_value) {
+  return Fail(err, verb, path, std::strerror(errno_value), ErrorCodeFromErrno(errno_value));
+}
+
+}  // namespace sz

@@ -1,0 +1,158 @@
+// Upright JPEGs (EXIF orientation) and scaled decodes (resample.h).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+
+#include "pictures/exif.h"
+#include "pictures/picture_file.h"
+#include "pictures/resample.h"
+#include "tests/pictures/picture_test_util.h"
+
+namespace sz {
+namespace {
+
+using test::JpegOptions;
+
+// An APP1 EXIF block whose IFD0 holds the orientation `o`, in either byte
+// order; `type` and `count` can be made wrong.
+Bytes ExifBlock(int o, bool big_endian, std::uint16_t type = 3, std::uint32_t count = 1) {
+  Bytes tiff;
+  auto u16 = [&](std::uint16_t v) {
+    if (big_endian) tiff.insert(tiff.end(), {std::uint8_t(v >> 8), std::uint8_t(v)});
+    else tiff.insert(tiff.end(), {std::uint8_t(v), std::uint8_t(v >> 8)});
+  };
+  auto u32 = [&](std::uint32_t v) {
+    if (big_endian) { u16(std::uint16_t(v >> 16)); u16(std::uint16_t(v)); }
+    else { u16(std::uint16_t(v)); u16(std::uint16_t(v >> 16)); }
+  };
+  tiff.push_back(big_endian ? 'M' : 'I');
+  tiff.push_back(big_endian ? 'M' : 'I');
+  u16(42);
+  u32(8);  // IFD0 right after the header
+  u16(2);  // two entries: a make (ignored), then the orientation
+  u16(0x010F); u16(2); u32(4); u32(0x006f6f46);
+  u16(0x0112); u16(type); u32(count); u16(static_cast<std::uint16_t>(o)); u16(0);
+  u32(0);
+  Bytes app1 = {0xFF, 0xE1, 0, 0, 'E', 'x', 'i', 'f', 0, 0};
+  app1.insert(app1.end(), tiff.begin(), tiff.end());
+  const std::size_t length = app1.size() - 2;
+  app1[2] = static_cast<std::uint8_t>(length >> 8);
+  app1[3] = static_cast<std::uint8_t>(length);
+  return app1;
+}
+
+Bytes WithBlock(Bytes jpeg, const Bytes& block) {
+  jpeg.insert(jpeg.begin() + 2, block.begin(), block.end());  // after SOI
+  return jpeg;
+}
+
+std::shared_ptr<const PictureFile> OpenBytes(const Bytes& bytes, Error* err) {
+  return PictureFile::Open(std::make_unique<MemoryByteSource>(bytes.data(), bytes.size()), "mem.jpg", err);
+}
+
+int MaxDifference(const Image& a, const Image& b) {
+  if (a.width != b.width || a.height != b.height) return 999;
+  int worst = 0;
+  for (int y = 0; y < a.height; ++y)
+    for (int x = 0; x < a.width; ++x)
+      worst = std::max({worst, std::abs(RedOf(a.At(x, y)) - RedOf(b.At(x, y))),
+                        std::abs(GreenOf(a.At(x, y)) - GreenOf(b.At(x, y))),
+                        std::abs(BlueOf(a.At(x, y)) - BlueOf(b.At(x, y)))});
+  return worst;
+}
+
+TEST(UprightJpeg, EveryOrientationComesOutTheSameUprightPicture) {
+  const Image upright = test::SmoothPicture(64, 40);
+  // Stored as a camera held that way would store it: the inverse turn.
+  const int inverse[9] = {0, 1, 2, 3, 4, 5, 8, 7, 6};
+  JpegOptions o;
+  o.h_samp = o.v_samp = 1;
+  for (int orientation = 1; orientation <= 8; ++orientation)
+    for (bool big_endian : {false, true}) {
+      SCOPED_TRACE("orientation " + std::to_string(orientation) + (big_endian ? " MM" : " II"));
+      const Bytes file = WithBlock(test::EncodeJpeg(Upright(upright, inverse[orientation]), o),
+                                   ExifBlock(orientation, big_endian));
+      Error err;
+      auto pic = OpenBytes(file, &err);
+      ASSERT_TRUE(pic) << err.message;
+      EXPECT_EQ(pic->width(), 64);
+      EXPECT_EQ(pic->height(), 40);
+      Image all, corner;
+      ASSERT_TRUE(pic->DecodeAll(kWhite, &all, &err)) << err.message;
+      EXPECT_LE(MaxDifference(all, upright), 6);
+      ASSERT_TRUE(pic->DecodeTopLeft(30, 20, kWhite, &corner, &err)) << err.message;
+      EXPECT_TRUE(test::SameImage(corner, test::Corner(all, 30, 20)));
+    }
+}
+
+TEST(UprightJpeg, MissingOrDamagedOrientationLeavesThePictureAsStored) {
+  const Image stored = test::SmoothPicture(48, 32);
+  const Bytes plain = test::EncodeJpeg(stored, JpegOptions{});
+  Bytes truncated = ExifBlock(6, false);
+  truncated.resize(24);
+  truncated[3] = static_cast<std::uint8_t>(truncated.size() - 2);
+  const Bytes cases[] = {
+      plain,
+      WithBlock(plain, ExifBlock(9, false)),                    // no such orientation
+      WithBlock(plain, ExifBlock(6, true, /*type=*/4)),         // a long, not a short
+      WithBlock(plain, ExifBlock(6, false, 3, /*count=*/2)),
+      WithBlock(plain, truncated),                              // IFD cut short
+      WithBlock(plain, Bytes{0xFF, 0xE1, 0, 8, 'E', 'x', 'i', 'f', 0, 0}),
+  };
+  for (const Bytes& file : cases) {
+    Error err;
+    auto pic = OpenBytes(file, &err);
+    ASSERT_TRUE(pic) << err.message;
+    EXPECT_EQ(ReadJpegOrientation(MemoryByteSource(file.data(), file.size())), 1);
+    Image all;
+    ASSERT_TRUE(pic->DecodeAll(kWhite, &all, &err)) << err.message;
+    EXPECT_TRUE(test::SameImage(all, test::FullJpegDecode(plain)));
+  }
+}
+
+// Records the size a decoder delivers.
+class SizeSink final : public RowSink {
+ public:
+  void Begin(int width, int height) override { w = width, h = height; }
+  bool TakeBand(int, Image&) override { return true; }
+  int w = 0, h = 0;
+};
+
+TEST(ScaledDecode, JpegIsReducedToTheSmallestDctScaleWithEnoughPixels) {
+  const Bytes file = test::EncodeJpeg(test::SmoothPicture(800, 600), JpegOptions{});
+  struct Case {
+    int min_w, min_h, want_w, want_h;
+  } cases[] = {{100, 75, 100, 75}, {101, 10, 200, 150}, {10, 300, 400, 300},
+               {700, 10, 700, 525}, {701, 1, 800, 600}, {1, 1, 100, 75}};
+  Error err;
+  auto pic = OpenBytes(file, &err);
+  ASSERT_TRUE(pic) << err.message;
+  for (const Case& c : cases) {
+    SizeSink sink;
+    ASSERT_TRUE(pic->DecodeReducedBands(c.min_w, c.min_h, 16, kWhite, sink, &err)) << err.message;
+    EXPECT_EQ(sink.w, c.want_w) << c.min_w << " x " << c.min_h;
+    EXPECT_EQ(sink.h, c.want_h) << c.min_w << " x " << c.min_h;
+  }
+  // The reduced decode scales to nearly what the full picture scales to.
+  Image reduced;
+  ASSERT_TRUE(DecodeScaled(*pic, 176, 132, {0, 0, 176, 132}, kWhite, &reduced, &err)) << err.message;
+  const Image full = ScaleImage(test::FullJpegDecode(file), 176, 132, {0, 0, 176, 132});
+  EXPECT_LE(MaxDifference(reduced, full), 6);
+}
+
+TEST(ScaledDecode, RegionsAndOneToOne) {
+  const Image pic = test::SmoothPicture(90, 70);
+  // 1:1 copies; a region is the same pixels as the whole, cut.
+  EXPECT_TRUE(test::SameImage(ScaleImage(pic, 90, 70, {0, 0, 90, 70}), pic));
+  const Image half = ScaleImage(pic, 45, 35, {0, 0, 45, 35});
+  EXPECT_TRUE(test::SameImage(ScaleImage(pic, 45, 35, {10, 5, 20, 100}), test::Crop(half, 10, 5, 20, 30)));
+  EXPECT_TRUE(ScaleImage(pic, 45, 35, {50, 0, 10, 10}).empty());
+  // A flat picture stays flat at any size.
+  const Image flat = Image::Make(33, 17, Rgb(10, 200, 77));
+  for (auto [w, h] : {std::pair{7, 3}, {33, 17}, {100, 61}})
+    EXPECT_TRUE(test::SameImage(ScaleImage(flat, w, h, {0, 0, w, h}), Image::Make(w, h, Rgb(10, 200, 77))));
+}
+
+}  // namespace
+}  // namespace sz
