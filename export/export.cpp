@@ -291,6 +291,17 @@ class Pipeline {
     return false;
   }
 
+  // What is wrong with a package that was read whole: empty when nothing is.
+  static std::string DamageIn(const SisContents& sis) {
+    if (!sis.crc_ok) return "its CRC does not match";
+    if (!sis.uid_checksum_ok) return "its UID checksum does not match";
+    std::string why;
+    for (const SisRecord& record : sis.records)
+      if ((record.type == kRecFile || record.type == kRecLanguageFile) && record.blobs.empty())
+        why = "'" + record.destination + "' has no data";
+    return why;
+  }
+
   // makesis's exit code is not taken on trust: the installation file is
   // read back, and one that is cut, fails its checks or lacks a file's data
   // fails step 10.
@@ -301,16 +312,7 @@ class Pipeline {
     if (!ReadWholeFile(path, &file, &err)) return Failed(ExportStep::kBuildPackage, err);
     SisContents sis;
     std::string why;
-    if (!ReadSis(file, &sis, &why)) {
-    } else if (!sis.crc_ok) {
-      why = "its CRC does not match";
-    } else if (!sis.uid_checksum_ok) {
-      why = "its UID checksum does not match";
-    } else {
-      for (const SisRecord& record : sis.records)
-        if ((record.type == kRecFile || record.type == kRecLanguageFile) && record.blobs.empty())
-          why = "'" + record.destination + "' has no data";
-    }
+    if (ReadSis(file, &sis, &why)) why = DamageIn(sis);
     if (why.empty()) return true;
     // This run's own file, and no use to anyone: left, it could pass for a
     // good one.
