@@ -1,5 +1,11 @@
 #include "os/process.h"
 
+#include <filesystem>
+#include <system_error>
+
+#include "os/file_util.h"
+#include "os/utf8_path.h"
+
 namespace sz {
 namespace {
 
@@ -82,6 +88,12 @@ std::string WithoutCarriageReturns(std::string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i)
     if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) out += text[i];
   return out;
+}
+
+bool WorksInProgramFolder(const std::string& program_folder) {
+  std::error_code ec;
+  const auto marker = PathFromUtf8(WithTrailingSeparator(program_folder) + kPortableMarker);
+  return std::filesystem::is_regular_file(marker, ec) && CanWriteInFolder(program_folder);
 }
 
 }  // namespace sz

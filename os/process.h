@@ -105,6 +105,16 @@ std::string UserWorkFolder();
 // read-only mount overrides them).
 bool CanWriteInFolder(const std::string& folder);
 
+// The marker file that makes a program folder portable: the zip and the
+// build folder carry it beside the program, an installed program does not.
+inline constexpr const char* kPortableMarker = "portable";
+
+// Whether the program works in its own folder: only where the portable
+// marker lies there and the folder really takes a new file. Elsewhere it
+// works in UserWorkFolder(), so an installed program never writes into the
+// folder it was installed to, even when it could (as root).
+bool WorksInProgramFolder(const std::string& program_folder);
+
 // Who wrote a file: a tool's exit code alone does not prove it wrote its
 // output, and a file left from an earlier run must not pass for a new one.
 // Two stamps of one path differ whenever the file was written or replaced in

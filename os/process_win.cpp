@@ -134,11 +134,26 @@ std::string UserWorkFolder() {
 }
 
 bool CanWriteInFolder(const std::string& folder) {
-  // GetTempFileNameW makes the file under a name of its own choosing.
-  wchar_t probe[MAX_PATH + 1] = {};
-  if (!::GetTempFileNameW(Utf16FromUtf8(folder).c_str(), L"szw", 0, probe)) return false;
-  ::DeleteFileW(probe);
-  return true;
+  // A file of our own, made new and gone when closed. GetTempFileNameW is no
+  // proof: Wine answers it with a name and makes no file, so a read-only
+  // folder passed for writable.
+  const std::wstring base = WithBackslash(Utf16FromUtf8(folder)) + L".skinwright-probe-" +
+                            std::to_wstring(::GetCurrentProcessId()) + L"-";
+  for (unsigned attempt = 0; attempt < 100; ++attempt) {
+    const std::wstring probe = base + std::to_wstring(::GetTickCount64()) + L"-" +
+                               std::to_wstring(attempt);
+    HANDLE h = ::CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                             FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_HIDDEN |
+                                 FILE_FLAG_DELETE_ON_CLOSE,
+                             nullptr);
+    if (h != INVALID_HANDLE_VALUE) {
+      ::CloseHandle(h);
+      return true;
+    }
+    if (::GetLastError() != ERROR_FILE_EXISTS && ::GetLastError() != ERROR_ALREADY_EXISTS)
+      return false;
+  }
+  return false;
 }
 
 // CreateProcess's search, with the caller's program folder in the place of
