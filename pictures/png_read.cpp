@@ -12,9 +12,12 @@
 namespace sz {
 namespace {
 
-// libpng reports fatal errors by longjmp to the setjmp in Run (png_jmpbuf):
-// all state lives in members, and no C++ object with a destructor is made
-// between the setjmp and a libpng call.
+// libpng reports fatal errors by longjmp to the setjmp in ReadInfo or
+// Decode (png_jmpbuf), which skips every frame in between without running
+// destructors. So the reader keeps all its state in members, and no object
+// with a destructor is alive across a libpng call: not in ReadInfo, Decode
+// and the functions they call while libpng runs, and not in the callbacks
+// (OnError, Read), which write their reason straight into *reason_.
 class PngReader {
  public:
   PngReader(const ByteSource& src, std::string* reason) : src_(src), reason_(reason) {}
@@ -118,24 +121,25 @@ class PngReader {
   static PngReader* Self(png_structp png) { return static_cast<PngReader*>(png_get_error_ptr(png)); }
 
   static void OnError(png_structp png, png_const_charp message) {
-    PngReader* self = Self(png);
-    if (self->reason_->empty()) {
-      self->reason_->assign(message);
+    std::string& reason = *Self(png)->reason_;
+    if (reason.empty()) {
+      reason.assign(message);
       // "IHDR: CRC error" reads as it is; a capital at the start is lowered.
-      if (!self->reason_->empty() && (*self->reason_)[0] >= 'A' && (*self->reason_)[0] <= 'Z' &&
-          self->reason_->size() > 1 && !((*self->reason_)[1] >= 'A' && (*self->reason_)[1] <= 'Z'))
-        (*self->reason_)[0] = static_cast<char>((*self->reason_)[0] + ('a' - 'A'));
+      if (reason.size() > 1 && reason[0] >= 'A' && reason[0] <= 'Z' && !(reason[1] >= 'A' && reason[1] <= 'Z'))
+        reason[0] = static_cast<char>(reason[0] + ('a' - 'A'));
     }
     png_longjmp(png, 1);
   }
   // Damaged but decodable data (a bad ancillary chunk) is shown, as a viewer would.
   static void OnWarning(png_structp, png_const_charp) {}
 
+  // The source's reason goes straight into *reason_: a local string here
+  // would be jumped over.
   static void Read(png_structp png, png_bytep out, png_size_t n) {
     auto* self = static_cast<PngReader*>(png_get_io_ptr(png));
-    std::string why;
-    if (self->offset_ + n > self->src_.size() || !self->src_.ReadAt(self->offset_, out, n, &why)) {
-      self->reason_->assign(why.empty() ? "file is truncated" : why);
+    std::string& reason = *self->reason_;
+    if (self->offset_ + n > self->src_.size() || !self->src_.ReadAt(self->offset_, out, n, &reason)) {
+      if (reason.empty()) reason.assign("file is truncated");
       png_longjmp(png, 1);
     }
     self->offset_ += n;

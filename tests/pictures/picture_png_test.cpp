@@ -1,5 +1,9 @@
 // PNG pictures: every colour type and depth, transparency over the
 // background, interlacing, the corner, and damaged files.
+#include <malloc.h>
+
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 #include <png.h>
@@ -131,6 +135,55 @@ TEST(PngPicture, EveryKindDecodesOverTheBackground) {
     ASSERT_TRUE(pic->DecodeTopLeft(5, 4, kBackground, &corner, &err)) << err.message;
     EXPECT_TRUE(test::SameImage(corner, test::Corner(want, 5, 4)));
   }
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define SZ_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SZ_UNDER_ASAN 1
+#endif
+#endif
+
+// A source that fails past `good` bytes with a reason of its own, long
+// enough to live on the heap.
+class FailingSource final : public ByteSource {
+ public:
+  FailingSource(const Bytes& data, std::uint64_t good) : data_(data), good_(good) {}
+  std::uint64_t size() const override { return data_.size(); }
+  bool ReadAt(std::uint64_t offset, void* dst, std::size_t n, std::string* reason) const override {
+    if (offset + n > good_) {
+      *reason = "input/output error on the device that holds the picture";
+      return false;
+    }
+    std::memcpy(dst, data_.data() + offset, n);
+    return true;
+  }
+
+ private:
+  const Bytes& data_;
+  std::uint64_t good_;
+};
+
+// libpng's error path jumps out of the read callback: the source's reason
+// reaches the message whole, and nothing is left behind however often it
+// happens (the sanitizer build's leak check sees the same).
+TEST(PngPicture, AFailingSourceGivesItsReasonAndLeavesNothingBehind) {
+  Image want;
+  const Bytes file = WritePng({"RGB 8", PNG_COLOR_TYPE_RGB, 8}, &want);
+  Error err;
+  auto pic = PictureFile::Open(std::make_unique<FailingSource>(file, file.size() / 2), "io.png", &err);
+  ASSERT_TRUE(pic) << err.message;
+  Image all;
+  ASSERT_FALSE(pic->DecodeAll(kBackground, &all, &err));
+  EXPECT_EQ(err.message, "Couldn't read 'io.png': input/output error on the device that holds the picture");
+#if defined(__GLIBC__) && !defined(SZ_UNDER_ASAN)
+  constexpr int kRuns = 200;
+  const std::size_t before = mallinfo2().uordblks;
+  for (int i = 0; i < kRuns; ++i) pic->DecodeAll(kBackground, &all, &err);
+  const std::size_t after = mallinfo2().uordblks;
+  EXPECT_LT(after, before + kRuns * 16) << after - before << " bytes more in use after " << kRuns << " failures";
+#endif
 }
 
 TEST(PngPicture, DamagedFilesAreRefusedWithAReason) {
