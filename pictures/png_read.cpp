@@ -107,6 +107,10 @@ class PngReader {
     // Our own size limits apply (Header); libpng's would refuse earlier
     // with a vaguer message.
     png_set_user_limits(png_, kMaxPictureSide, kMaxPictureSide);
+    // Only the header, the palette, tRNS and the pixels matter here. libpng
+    // would inflate every text and profile chunk (up to 8 MB each) and keep
+    // them all until the decode ends: every other chunk is passed over.
+    png_set_keep_unknown_chunks(png_, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
     return true;
   }
 

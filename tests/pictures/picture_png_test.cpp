@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <png.h>
+#include <zlib.h>
 
 #include "pictures/picture_file.h"
 #include "tests/pictures/picture_test_util.h"
@@ -369,6 +370,96 @@ TEST(PngPicture, AFailingSourceGivesItsReasonAndLeavesNothingBehind) {
   for (int i = 0; i < kRuns; ++i) pic->DecodeAll(kBackground, &all, &err);
   const std::size_t after = mallinfo2().uordblks;
   EXPECT_LT(after, before + kRuns * 16) << after - before << " bytes more in use after " << kRuns << " failures";
+#endif
+}
+
+// Text and profile chunks mean nothing to a picture shown on a phone, and
+// each may inflate to 8 MB inside libpng, which would keep them all until
+// the decode ends: they are skipped. A source that looks at the heap in use
+// each time the decoder reads sees what is kept. 24 zTXt chunks of 8 KB
+// hold 190 MB of text here; the picture itself, with gAMA, sBIT, bKGD,
+// tEXt, iCCP and the text between its header and its pixels, still decodes
+// to its own pixels.
+#if defined(__GLIBC__) && !defined(SZ_UNDER_ASAN)
+class HeapWatchingSource final : public ByteSource {
+ public:
+  explicit HeapWatchingSource(const Bytes& data) : inner_(data.data(), data.size()) {}
+  std::uint64_t size() const override { return inner_.size(); }
+  bool ReadAt(std::uint64_t offset, void* dst, std::size_t n, std::string* reason) const override {
+    const struct mallinfo2 m = mallinfo2();
+    most_in_use = std::max(most_in_use, m.uordblks + m.hblkhd);
+    return inner_.ReadAt(offset, dst, n, reason);
+  }
+  mutable std::size_t most_in_use = 0;
+
+ private:
+  MemoryByteSource inner_;
+};
+#endif
+
+Bytes Chunk(const char* type, const Bytes& data) {
+  Bytes out;
+  const std::uint32_t n = static_cast<std::uint32_t>(data.size());
+  for (int shift : {24, 16, 8, 0}) out.push_back(static_cast<std::uint8_t>(n >> shift));
+  out.insert(out.end(), type, type + 4);
+  out.insert(out.end(), data.begin(), data.end());
+  uLong crc = crc32(0, reinterpret_cast<const Bytef*>(type), 4);
+  crc = crc32(crc, data.data(), static_cast<uInt>(data.size()));
+  for (int shift : {24, 16, 8, 0}) out.push_back(static_cast<std::uint8_t>(crc >> shift));
+  return out;
+}
+
+TEST(PngPicture, TextAndProfileChunksAreSkipped) {
+  Image want;
+  const Bytes plain = WritePng({"RGB 8", PNG_COLOR_TYPE_RGB, 8}, &want);
+  // Deflated text of 7.9 MB, under libpng's 8 MB limit for one chunk.
+  const std::string text(7'900'000, 'A');
+  Bytes deflated(compressBound(static_cast<uLong>(text.size())));
+  uLongf deflated_size = static_cast<uLongf>(deflated.size());
+  ASSERT_EQ(compress2(deflated.data(), &deflated_size, reinterpret_cast<const Bytef*>(text.data()),
+                      static_cast<uLong>(text.size()), 9),
+            Z_OK);
+  deflated.resize(deflated_size);
+  auto keyword_and = [](const char* keyword, Bytes tail) {
+    Bytes data(keyword, keyword + std::strlen(keyword) + 1);  // with its terminating zero
+    data.insert(data.end(), tail.begin(), tail.end());
+    return data;
+  };
+  Bytes extra = Chunk("gAMA", {0, 0, 0xB1, 0x8F});
+  for (const Bytes& c : {Chunk("sBIT", {5, 6, 5}), Chunk("bKGD", {0, 0, 0, 0, 0, 0}),
+                         Chunk("tEXt", keyword_and("Comment", {'h', 'i'})),
+                         Chunk("iCCP", keyword_and("icc", [&] {
+                                 Bytes d = {0};  // compression method, then the profile
+                                 d.insert(d.end(), deflated.begin(), deflated.end());
+                                 return d;
+                               }()))})
+    extra.insert(extra.end(), c.begin(), c.end());
+  for (int i = 0; i < 24; ++i) {
+    Bytes d = {0};  // compression method
+    d.insert(d.end(), deflated.begin(), deflated.end());
+    const Bytes c = Chunk("zTXt", keyword_and("Comment", d));
+    extra.insert(extra.end(), c.begin(), c.end());
+  }
+  Bytes file = plain;
+  constexpr std::size_t kAfterHeader = 8 + 25;  // the signature and IHDR
+  file.insert(file.begin() + kAfterHeader, extra.begin(), extra.end());
+
+#if defined(__GLIBC__) && !defined(SZ_UNDER_ASAN)
+  auto source = std::make_unique<HeapWatchingSource>(file);
+  HeapWatchingSource* watcher = source.get();
+  const std::size_t at_start = mallinfo2().uordblks + mallinfo2().hblkhd;
+#else
+  auto source = std::make_unique<MemoryByteSource>(file.data(), file.size());
+#endif
+  Error err;
+  auto pic = PictureFile::Open(std::move(source), "text.png", &err);
+  ASSERT_TRUE(pic) << err.message;
+  Image all;
+  ASSERT_TRUE(pic->DecodeAll(kBackground, &all, &err)) << err.message;
+  EXPECT_TRUE(test::SameImage(all, want));
+#if defined(__GLIBC__) && !defined(SZ_UNDER_ASAN)
+  EXPECT_LT(watcher->most_in_use, at_start + 16 * 1024 * 1024)
+      << (watcher->most_in_use - at_start) / 1024 << " KB more in use at most while reading";
 #endif
 }
 
