@@ -1,17 +1,19 @@
 // How lean and how fast an interlaced PNG decodes, beside a plain one.
 //
 // Makes its own inputs in a temporary folder: an 8000 x 6000 photo as an
-// 8-bit RGB PNG, interlaced (Adam7) and plain, and a 59-byte interlaced
-// file that claims 8192 x 8192 pixels and holds no image data. For each it
+// 8-bit RGB PNG, interlaced (Adam7) and plain, a 59-byte interlaced file
+// that claims 8192 x 8192 pixels and holds no image data, and a 13 x 9 PNG
+// with 200 zTXt chunks of 7.7 KB that inflate to 7.9 MB each. For each it
 // measures, in a fresh child process (this program run again with --child),
 // the peak memory of one decode: the screen's corner (176 x 220, as the
 // import asks), the whole picture in bands of 64 rows (as saving or scaling
 // it does), and the whole picture into one image. Times are CPU time (user
 // and system), the best of a few runs in this process.
 //
-// Goals: the corner of either file, and the 59-byte file's, under 12 MB
-// (the interlaced corner once took the whole picture, 4 bytes a pixel: 192
-// MB here, 256 MiB for the 59-byte file); the interlaced picture in bands
+// Goals: the corner of either file, of the 59-byte file and of the text
+// chunks' file under 12 MB (the interlaced corner once took the whole
+// picture, 4 bytes a pixel: 192 MB here, 256 MiB for the 59-byte file; the
+// text chunks were all inflated and kept); the interlaced picture in bands
 // under 0.55 x its 4-byte pixels plus 12 MB (it keeps its even rows); the
 // interlaced picture into one image under 1.1 x the image plus 12 MB.
 //
@@ -25,6 +27,7 @@
 #include <vector>
 
 #include <png.h>
+#include <zlib.h>
 
 #include "bench/bench_util.h"
 #include "pictures/picture_file.h"
@@ -70,6 +73,46 @@ void WriteEmptyHugePng(const std::string& path) {
   if (!WriteFileAtomic(path, file, &err)) std::abort();
 }
 
+Bytes Chunk(const char* type, const Bytes& data) {
+  Bytes out;
+  const std::uint32_t n = static_cast<std::uint32_t>(data.size());
+  for (int shift : {24, 16, 8, 0}) out.push_back(static_cast<std::uint8_t>(n >> shift));
+  out.insert(out.end(), type, type + 4);
+  out.insert(out.end(), data.begin(), data.end());
+  uLong crc = crc32(0, reinterpret_cast<const Bytef*>(type), 4);
+  crc = crc32(crc, data.data(), static_cast<uInt>(data.size()));
+  for (int shift : {24, 16, 8, 0}) out.push_back(static_cast<std::uint8_t>(crc >> shift));
+  return out;
+}
+
+// A 13 x 9 grey PNG whose header is followed by `count` zTXt chunks, each
+// 7.9 MB of text deflated (libpng inflates up to 8 MB of one chunk).
+void WriteTextBombPng(const std::string& path, int count) {
+  const std::string text(7'900'000, 'A');
+  Bytes deflated(compressBound(static_cast<uLong>(text.size())));
+  uLongf size = static_cast<uLongf>(deflated.size());
+  if (compress2(deflated.data(), &size, reinterpret_cast<const Bytef*>(text.data()), static_cast<uLong>(text.size()),
+                9) != Z_OK)
+    std::abort();
+  deflated.resize(size);
+  Bytes ztxt = {'C', 'o', 'm', 'm', 'e', 'n', 't', 0, 0};  // keyword, its end, compression method
+  ztxt.insert(ztxt.end(), deflated.begin(), deflated.end());
+  const Bytes text_chunk = Chunk("zTXt", ztxt);
+  Bytes pixels(9 * 14, 0x80);  // 9 rows: filter byte 0, 13 grey samples
+  for (int y = 0; y < 9; ++y) pixels[static_cast<std::size_t>(y) * 14] = 0;
+  Bytes idat(compressBound(static_cast<uLong>(pixels.size())));
+  uLongf idat_size = static_cast<uLongf>(idat.size());
+  if (compress2(idat.data(), &idat_size, pixels.data(), static_cast<uLong>(pixels.size()), 9) != Z_OK) std::abort();
+  idat.resize(idat_size);
+  Bytes file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  const Bytes header = Chunk("IHDR", {0, 0, 0, 13, 0, 0, 0, 9, 8, 0, 0, 0, 0});  // 13 x 9, 8-bit grey
+  file.insert(file.end(), header.begin(), header.end());
+  for (int i = 0; i < count; ++i) file.insert(file.end(), text_chunk.begin(), text_chunk.end());
+  for (const Bytes& c : {Chunk("IDAT", idat), Chunk("IEND", {})}) file.insert(file.end(), c.begin(), c.end());
+  Error err;
+  if (!WriteFileAtomic(path, file, &err)) std::abort();
+}
+
 class Discard final : public RowSink {
   bool TakeBand(int, Image&) override { return true; }
 };
@@ -105,6 +148,7 @@ int main(int argc, char** argv) {
   const std::string interlaced = (dir / "photo-interlaced.png").string();
   const std::string plain = (dir / "photo.png").string();
   const std::string empty = (dir / "empty-8192.png").string();
+  const std::string text = (dir / "text-chunks.png").string();
   std::printf("making inputs in %s ...\n", dir.c_str());
   std::fflush(stdout);
   {
@@ -115,6 +159,7 @@ int main(int argc, char** argv) {
     WriteRgbPng(plain, photo, kWidth, kHeight, false);
   }
   WriteEmptyHugePng(empty);
+  WriteTextBombPng(text, 200);
 
   const double pixels_mb = 4.0 * kWidth * kHeight / (1024 * 1024);
   bool all_ok = true;
@@ -138,6 +183,8 @@ int main(int argc, char** argv) {
   row("whole, into one image", "whole", plain, true, 1.1 * pixels_mb + 12, 3);
   std::printf("59 bytes claiming 8192 x 8192, interlaced, no image data\n");
   row("corner 176 x 220 (fails: no data)", "corner", empty, false, 12, 5);
+  std::printf("13 x 9 PNG with 200 zTXt chunks (%.1f MB) of 7.9 MB of text each\n", fs::file_size(text) / 1e6);
+  row("whole", "whole", text, true, 12, 3);
 
   fs::remove_all(dir);
   return all_ok ? 0 : 1;
