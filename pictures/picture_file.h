@@ -27,7 +27,8 @@ enum class PictureKind { kBmp, kJpeg, kGif, kPng };
 constexpr int kMaxPictureSide = 65535;
 constexpr std::uint64_t kMaxPicturePixels = std::uint64_t{1} << 30;
 // How a decoder's reason begins when the decode would need more memory than
-// the decoder may take (a JPEG's budget): such a failure is kTooLarge.
+// the decoder may take (a JPEG's budget, an interlaced PNG's in bands): such
+// a failure is kTooLarge.
 inline constexpr char kTooLargeToOpen[] = "picture is too large to open";
 
 class PictureFile {
@@ -62,7 +63,8 @@ class PictureFile {
   // rows (see row_bands.h), so the caller holds a band at a time instead of
   // the picture. Besides the band, the decoder keeps only its own state,
   // except for a multi-scan JPEG, whose coefficients of the whole picture
-  // stay in memory until the decode ends. A band the sink refuses ends the
+  // stay in memory until the decode ends, and an interlaced PNG, which keeps
+  // the even rows until its last pass. A band the sink refuses ends the
   // decode: false, with *err untouched (the sink keeps its own error). The
   // file is checked, as by DecodeTopLeft, before the first band and after
   // the last.

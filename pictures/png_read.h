@@ -4,7 +4,13 @@
 // viewer shows them on white. `reason` receives a bare reason text.
 //
 // A plain (non-interlaced) file is decoded from the top down and abandoned
-// once the window's rows are out; an interlaced one is decoded whole first.
+// once the window's rows are out. An interlaced one is read pass by pass,
+// up to the window's rows of the last pass it needs, keeping only the
+// window's columns. Decoded into one band (a corner, a whole picture), its
+// passes write straight into the band; decoded into several, it keeps the
+// window's even rows until the last pass brings the odd ones, and a window
+// whose even rows would take more than 192 MiB is refused: "picture is too
+// large to open", as a JPEG beyond its budget.
 #pragma once
 
 #include <cstdint>
