@@ -17,6 +17,12 @@ namespace {
 constexpr int kNarrowWallpaperWidth = kScreenWidth - 2;  // lines on: columns 1-174
 constexpr int kThemeBitsPerPixel = 24;
 constexpr std::size_t kEidPicBitmapCount = 1 + kPaletteCount;  // the banner, then the tops
+// A theme's files as "Save SIS" makes them are at most a few hundred
+// kilobytes (EidPic.mbm, uncompressed, about 150 KB); a file claiming more
+// is refused before it is inflated.
+constexpr std::uint64_t kMaxThemeMbmBytes = std::uint64_t{1} << 20;
+// The memory the package's listing may take: a theme has about ten lines.
+constexpr std::uint64_t kMaxThemeLayoutBytes = std::uint64_t{4} << 20;
 
 std::string Lower(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(),
@@ -46,10 +52,13 @@ class Reader {
   Reader(const std::string& path, Error* err) : path_(path), err_(err) {}
 
   bool Read(const Bytes& file, SisTheme* out) {
+    // The layout only; then just the files a theme needs are inflated.
     SisContents sis;
     std::string why;
-    if (!ReadSis(file, &sis, &why))
+    if (!ReadSisLayout(file, &sis, &why, kMaxThemeLayoutBytes))
       return Bad("it is not a readable installation file (" + why + ")");
+    file_ = &file;
+    sis_ = &sis;
     if (!sis.crc_ok || !sis.uid_checksum_ok)
       return Bad(std::string("the installation file is damaged: its ") +
                  (sis.crc_ok ? "UID checksum" : "CRC") + " does not match its content");
@@ -63,33 +72,41 @@ class Reader {
 
     const SisRecord* eidpic = Find("eidpic.mbm");
     if (!eidpic) return Bad("it installs no EidPic.mbm (the top pictures), so it is not a theme");
-    std::vector<MbmBitmap> tops;
-    if (!ReadBitmaps(*eidpic, "EidPic.mbm", &tops)) return false;
-    if (tops.size() != kEidPicBitmapCount)
-      return Bad("EidPic.mbm holds " + std::to_string(tops.size()) + " bitmaps; expected " +
+    // Every size is checked from the headers before a pixel is decoded.
+    Bytes mbm;
+    std::vector<std::uint32_t> offsets;
+    if (!ReadMbmFile(*eidpic, "EidPic.mbm", &mbm, &offsets)) return false;
+    if (offsets.size() != kEidPicBitmapCount)
+      return Bad("EidPic.mbm holds " + std::to_string(offsets.size()) + " bitmaps; expected " +
                  std::to_string(kEidPicBitmapCount) + " (the banner and the four top pictures)");
-
-    std::array<MbmBitmap, kPaletteCount> wallpapers;
+    std::array<MbmBitmap, kEidPicBitmapCount> tops;  // the banner is not read back
     for (int p = 1; p <= kPaletteCount; ++p) {
-      const MbmBitmap& top = tops[p];
+      MbmBitmap& top = tops[p];
+      if (!Header(mbm, offsets, p, "EidPic.mbm", &top)) return false;
       if (top.width != kScreenWidth || top.height != kTopBandHeight ||
           top.mode != MbmMode{kThemeBitsPerPixel, true})
         return Bad("top picture " + std::to_string(p) + " in EidPic.mbm is " + SizeText(top) +
                    "; expected 176 x 68 pixels at 24-bit colour");
+      if (!Decode(mbm, offsets, p, "EidPic.mbm", &top)) return false;
+    }
+
+    std::array<MbmBitmap, kPaletteCount> wallpapers;
+    for (int p = 1; p <= kPaletteCount; ++p) {
       const SisRecord* record = Find(Lower(WallpaperName(p)));
       if (!record)
         return Bad("it installs no " + WallpaperName(p) + " (the wallpaper of palette " +
                    std::to_string(p) + ")");
-      std::vector<MbmBitmap> bitmaps;
-      if (!ReadBitmaps(*record, WallpaperName(p), &bitmaps)) return false;
-      if (bitmaps.empty()) return Bad(WallpaperName(p) + " holds no bitmap");
+      if (!ReadMbmFile(*record, WallpaperName(p), &mbm, &offsets)) return false;
+      if (offsets.empty()) return Bad(WallpaperName(p) + " holds no bitmap");
+      // Only the first bitmap: the wallpaper.
       MbmBitmap& wallpaper = wallpapers[p - 1];
-      wallpaper = std::move(bitmaps.front());
+      if (!Header(mbm, offsets, 0, WallpaperName(p), &wallpaper)) return false;
       if ((wallpaper.width != kScreenWidth && wallpaper.width != kNarrowWallpaperWidth) ||
           wallpaper.height != kWallpaperHeight ||
           wallpaper.mode != MbmMode{kThemeBitsPerPixel, true})
         return Bad("the wallpaper in " + WallpaperName(p) + " is " + SizeText(wallpaper) +
                    "; expected 176 x 132 (lines off) or 174 x 132 (lines on) at 24-bit colour");
+      if (!Decode(mbm, offsets, 0, WallpaperName(p), &wallpaper)) return false;
       if (wallpaper.width != wallpapers[0].width)
         return Bad("the wallpaper in " + WallpaperName(p) + " is " +
                    std::to_string(wallpaper.width) + " wide but the one in Wallpaper1.mbm is " +
@@ -126,30 +143,63 @@ class Reader {
     return it == files_.end() ? nullptr : it->second;
   }
 
-  bool ReadBitmaps(const SisRecord& record, const std::string& name,
-                   std::vector<MbmBitmap>* bitmaps) {
+  // A record's file, inflated within the size a theme's file can have, and
+  // the offsets of its bitmaps.
+  bool ReadMbmFile(const SisRecord& record, const std::string& name, Bytes* mbm,
+                   std::vector<std::uint32_t>* offsets) {
     std::string why;
-    if (!ReadMbm(record.blobs.front().data, bitmaps, &why))
+    if (!ReadSisBlob(*file_, *sis_, record.blobs.front(), kMaxThemeMbmBytes, mbm, &why))
+      return Bad(name + " in it cannot be read: its data " + why);
+    if (!ReadMbmTrailer(*mbm, offsets, &why))
+      return Bad(name + " in it is not a readable multi-bitmap file (" + why + ")");
+    return true;
+  }
+  bool Header(const Bytes& mbm, const std::vector<std::uint32_t>& offsets, std::size_t index,
+              const std::string& name, MbmBitmap* bm) {
+    std::string why;
+    if (!ReadMbmHeader(mbm, offsets[index], index, bm, &why))
+      return Bad(name + " in it is not a readable multi-bitmap file (" + why + ")");
+    return true;
+  }
+  bool Decode(const Bytes& mbm, const std::vector<std::uint32_t>& offsets, std::size_t index,
+              const std::string& name, MbmBitmap* bm) {
+    std::string why;
+    if (!DecodeMbmBitmap(mbm, offsets[index], index, true, bm, &why))
       return Bad(name + " in it is not a readable multi-bitmap file (" + why + ")");
     return true;
   }
 
   // Which wallpaper the package installs as the phone's background: the one
-  // its source names, else the one with the same bytes.
+  // its line's source names. makesis stores the name of the temporary copy
+  // it compressed, and a second copy of a file gets digits after its name
+  // ("X:\MKS0\Wallpaper4.mbm0"), so those are allowed. Only when the source
+  // names no wallpaper at all are the contents compared.
   bool FindBackground(int* palette) {
     const SisRecord* record = Find("backgroundimage.mbm");
     if (!record)
       return Bad("it installs no background image (c:\\system\\data\\Backgroundimage.mbm), so the "
                  "wallpaper to install is unknown");
-    const std::string source = LastElement(record->source);
+    std::string source = LastElement(record->source);
+    while (!source.empty() && source.back() >= '0' && source.back() <= '9' &&
+           source.size() > Lower(WallpaperName(1)).size())
+      source.pop_back();
     for (int p = 1; p <= kPaletteCount; ++p)
       if (source == Lower(WallpaperName(p))) return *palette = p, true;
-    for (int p = 1; p <= kPaletteCount; ++p)
-      if (record->blobs.front().data == Find(Lower(WallpaperName(p)))->blobs.front().data)
+    Bytes background, wallpaper;
+    std::string why;
+    if (!ReadSisBlob(*file_, *sis_, record->blobs.front(), kMaxThemeMbmBytes, &background, &why))
+      return Bad("Backgroundimage.mbm in it cannot be read: its data " + why);
+    for (int p = 1; p <= kPaletteCount; ++p) {
+      const SisRecord* candidate = Find(Lower(WallpaperName(p)));
+      if (ReadSisBlob(*file_, *sis_, candidate->blobs.front(), kMaxThemeMbmBytes, &wallpaper, &why) &&
+          wallpaper == background)
         return *palette = p, true;
+    }
     return Bad("its background image is none of Wallpaper1.mbm to Wallpaper4.mbm");
   }
 
+  const Bytes* file_ = nullptr;
+  const SisContents* sis_ = nullptr;
   const std::string& path_;
   Error* err_;
   std::map<std::string, const SisRecord*> files_;  // by lower-case last element

@@ -9,10 +9,17 @@
 //                      24-bit colour: 176 x 132 with lines off, 174 x 132
 //                      (columns 1-174) with lines on; the same width in all four
 //   Backgroundimage.mbm  the wallpaper installed as the phone's background;
-//                      its stored source "Wallpaper<N>.mbm" says which (or,
-//                      failing that, the wallpaper file with the same bytes)
+//                      the last element of its stored source says which:
+//                      "Wallpaper<N>.mbm", digits after it allowed (the SDK's
+//                      makesis stores "X:\MKS0\Wallpaper<N>.mbm0" for a
+//                      second copy); only a source naming no wallpaper sends
+//                      the reader to the wallpaper file with the same bytes
 // The banner and everything else in the package are not read back: the
-// banner and the soft-key bars are the program's own assets.
+// banner and the soft-key bars are the program's own assets. Only those
+// files are inflated, each refused before it is read when it claims more
+// than a theme's file can hold, and every bitmap's size is checked from its
+// header before it is decoded: whatever the file claims, reading it takes a
+// few megabytes at most.
 #pragma once
 
 #include <array>

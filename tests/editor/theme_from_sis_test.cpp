@@ -8,6 +8,7 @@
 #include "editor/placement.h"
 #include "editor/theme_from_sis.h"
 #include "pictures/bmp_write.h"
+#include "tests/support/hostile_files.h"
 #include "tests/support/test_kit.h"
 #include "tests/support/theme_sis_fixture.h"
 
@@ -44,6 +45,76 @@ TEST(ThemeFromSis, BackgroundFoundByContentWhenItsSourceNamesNoWallpaper) {
   Error err;
   ASSERT_TRUE(ReadSisTheme(fixture.Sis(), "t.sis", &read, &err)) << err.message;
   EXPECT_EQ(read.wallpaper, 3);
+}
+
+// The SDK's makesis stores the name of the temporary copy it compressed, with
+// digits after it for a second copy of the same file. With two palettes'
+// wallpapers alike, comparing contents would pick the wrong one.
+TEST(ThemeFromSis, BackgroundFoundByItsLineWhenTwoWallpapersAreAlike) {
+  struct Case {
+    const char* source;
+    int palette;
+  };
+  const Case cases[] = {
+      {"X:\\MKS0\\Wallpaper4.mbm0", 4},
+      {"X:\\MKS0\\Wallpaper4.mbm", 4},
+      {"C:\\Temp\\MKS1\\wallpaper4.MBM12", 4},
+      {"X:\\MKS0\\Wallpaper2.mbm1", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    Fixture fixture(true, 1);
+    fixture.wallpapers[1] = fixture.wallpapers[3];  // palettes 2 and 4 alike
+    fixture.lines["Background"] =
+        "\"" + std::string(c.source) + "\" - \"c:\\system\\data\\Backgroundimage.mbm\"";
+    fixture.raw[c.source] = fixture.Contents("Wallpaper" + std::to_string(c.palette) + ".mbm");
+    SisTheme read;
+    Error err;
+    ASSERT_TRUE(ReadSisTheme(fixture.Sis(), "t.sis", &read, &err)) << err.message;
+    EXPECT_EQ(read.wallpaper, c.palette);
+  }
+}
+
+// The files of the attack campaign: each refused, saying why, before memory
+// is spent on what it claims (tests/editor/theme_from_sis_budget_test_posix.cpp
+// runs them under a memory cap).
+TEST(ThemeFromSis, RefusesFilesClaimingFarMoreThanAThemeHolds) {
+  const std::vector<hostile::Bomb> bombs = hostile::Bombs(std::uint64_t{96} << 20);
+  const char* const reasons[] = {
+      "EidPic.mbm holds 50000 bitmaps; expected 5 (the banner and the four top pictures)",
+      "EidPic.mbm in it cannot be read: its data holds 4194372 bytes, more than the 1048576 expected",
+      "it is not a readable installation file (record 11613: the package lines take more than 4194304 "
+      "bytes to list)",
+      "EidPic.mbm in it cannot be read: its data holds 100663296 bytes, more than the 1048576 "
+      "expected",
+      "EidPic.mbm in it cannot be read: its data holds 2531320 bytes, more than the 1048576 expected",
+  };
+  ASSERT_EQ(bombs.size(), std::size(reasons));
+  for (std::size_t i = 0; i < bombs.size(); ++i) {
+    SCOPED_TRACE(bombs[i].name);
+    SisTheme read;
+    Error err;
+    EXPECT_FALSE(ReadSisTheme(bombs[i].sis, "t.sis", &read, &err));
+    EXPECT_EQ(err.code, ErrorCode::kBadData);
+    EXPECT_EQ(err.message, std::string("Couldn't open 't.sis': ") + reasons[i]);
+  }
+  // A top picture claiming a vast size in a file small enough to inflate is
+  // refused from its header, before its data are decoded.
+  Fixture fixture(true, 1);
+  Bytes eidpic = test::EncodeBitmaps(fixture.eidpic);
+  LeReader trailer(eidpic.data(), eidpic.size());
+  trailer.Seek(16);
+  trailer.Seek(trailer.U32() + 4 + 2 * 4);  // the third bitmap's offset
+  const std::uint32_t third = trailer.U32();
+  LeWriter patch(&eidpic);
+  patch.PatchU32(third + 8, 65536);   // width
+  patch.PatchU32(third + 12, 32768);  // height
+  fixture.raw["EidPic.mbm"] = eidpic;
+  SisTheme read;
+  Error err;
+  EXPECT_FALSE(ReadSisTheme(fixture.Sis(), "t.sis", &read, &err));
+  EXPECT_EQ(err.message, "Couldn't open 't.sis': EidPic.mbm in it is not a readable multi-bitmap "
+                         "file (bitmap 3: bitmap of 65536 x 32768 pixels is too large)");
 }
 
 // The screens as the import shows them: the side lines, the soft-key bar,

@@ -112,7 +112,34 @@ std::vector<Case> ScriptCases() {
       {"tab before the fault", kHeader + "\t\"a.txt\"\t\"c:\\x\"\r\n",
        "x.pkg(3) : error: Expected - read quoted string\nx.pkg(3) : error: unexpected text\n"
        "\t\"a.txt\"\t\"c:\\x\"\n\t       \t^\n"},
+      {"language listed twice", "&EN,FR,en\r\n",
+       "x.pkg(1) : error: language en is listed twice\n&EN,FR,en\n       ^\n"},
+      {"language number listed twice", "&2,FR\r\n",
+       "x.pkg(1) : error: language FR is listed twice\n&2,FR\n   ^\n"},
+      // A NUL (or other control character) in a message is written out.
+      {"NUL as a line", kHeader + std::string("\0\r\n", 3),
+       "unknown token '\\x00' (0)\nx.pkg(3) : error: unknown line\n?\n^\n"},
+      {"control character where a dash belongs", kHeader + std::string("\"a.txt\"\x01\"c:\\x\"\r\n"),
+       "x.pkg(3) : error: Expected - read \\x01\nx.pkg(3) : error: unexpected text\n"
+       "\"a.txt\"?\"c:\\x\"\n       ^\n"},
   };
+  // A megabyte-long line is quoted only around its fault: 400 characters
+  // (200 before the column) with "..." where it was cut, the caret still
+  // under the column.
+  {
+    const std::string pad(1 << 20, ' ');
+    const std::string fault = "\"a.txt\" \"c:\\x\"";
+    const std::string line = pad + fault + pad;
+    const std::string quoted =
+        "..." + std::string(192, ' ') + fault + std::string(400 - 192 - fault.size(), ' ') + "...";
+    cases.push_back({"megabyte-long line", kHeader + line + "\r\n",
+                     "x.pkg(3) : error: Expected - read quoted string\nx.pkg(3) : error: unexpected "
+                     "text\n" + quoted + "\n" + std::string(3 + 200, ' ') + "^\n"});
+    const std::string start = fault + pad;
+    cases.push_back({"megabyte-long line, fault at its start", kHeader + start + "\r\n",
+                     "x.pkg(3) : error: Expected - read quoted string\nx.pkg(3) : error: unexpected "
+                     "text\n" + start.substr(0, 400) + "...\n" + std::string(8, ' ') + "^\n"});
+  }
   // Either side of 2^64 in both bases: a number must not wrap round to a
   // small one (2^64 + 1 would be UID 1).
   for (const char* n : {"18446744073709551615", "18446744073709551616", "-18446744073709551616",

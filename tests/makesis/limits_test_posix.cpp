@@ -2,6 +2,7 @@
 // script that is not a regular file or is far too large, and a script naming
 // more files than a package holds.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <sstream>
@@ -33,6 +34,23 @@ TEST(MakesisLimits, HugeOrEndlessInputIsRefusedBeforeItIsRead) {
     std::ostringstream out;
     EXPECT_EQ(RunMakesis({c.script, dir / "out.sis"}, out), 1) << c.script;
     EXPECT_NE(out.str().find(c.error), std::string::npos) << out.str();
+    EXPECT_FALSE(test::Exists(dir / "out.sis"));
+  }
+}
+
+// A device or a FIFO named as a file to install is there but is no file:
+// said so, not "file not found", and never read (a FIFO would wait for ever).
+TEST(MakesisLimits, SpecialFilesNamedInAScriptAreNotRegularFiles) {
+  test::TempFolder dir;
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+  for (const std::string& source : {std::string("/dev/zero"), dir / "fifo"}) {
+    SCOPED_TRACE(source);
+    test::WriteText(dir / "x.pkg", "&EN\n#{\"x\"},(0x10000001),1,0,0\n\"" + source + "\"-\"c:\\a.dat\"\n");
+    std::ostringstream out;
+    EXPECT_EQ(RunMakesis({dir / "x.pkg", dir / "out.sis"}, out), 1);
+    EXPECT_NE(out.str().find("x.pkg(3) : error: Couldn't read '" + source + "': not a regular file\n"),
+              std::string::npos)
+        << out.str();
     EXPECT_FALSE(test::Exists(dir / "out.sis"));
   }
 }

@@ -7,6 +7,7 @@
 #include <new>
 #include <optional>
 #include <system_error>
+#include <unordered_set>
 
 #include "os/error.h"
 #include "os/file_util.h"
@@ -328,12 +329,11 @@ class Bmconv {
     if (code != kBmconvOk) return code;
     std::vector<MbmBitmap> found;
     std::string why;
-    if (!ReadMbm(data, &found, &why)) {
+    if (!ReadMbm(data, &found, &why, /*pictures=*/false)) {
       Detail("read", name, why);
       return kBmconvBadSource;
     }
     for (std::size_t k = 0; k < found.size(); ++k) {
-      found[k].image = Image();
       bitmaps->push_back(std::move(found[k]));
       enum_names->push_back(HeaderName(name) + std::to_string(k + 1));
     }
@@ -398,12 +398,24 @@ class Bmconv {
 
   // ----- decompiling and summary -----------------------------------------
 
-  int ReadMbmInput(const std::string& name, std::vector<MbmBitmap>* bitmaps) {
-    Bytes data;
-    int code = ReadInput(name, &data);
+  // The input of /u and /v: its bytes and bitmap offsets, every header
+  // checked and every distinct bitmap's data checked to decode, one at a
+  // time and without keeping anything, so a damaged file is refused whole
+  // and memory stays with the file and what is written from it. A bitmap
+  // listed many times is checked once.
+  int ReadMbmInput(const std::string& name, Bytes* data, std::vector<std::uint32_t>* offsets) {
+    int code = ReadInput(name, data);
     if (code != kBmconvOk) return code;
     std::string why;
-    if (!ReadMbm(data, bitmaps, &why)) {
+    bool ok = ReadMbmTrailer(*data, offsets, &why);
+    std::unordered_set<std::uint32_t> checked;
+    for (std::size_t k = 0; ok && k < offsets->size(); ++k) {
+      MbmBitmap bm;
+      ok = ReadMbmHeader(*data, (*offsets)[k], k, &bm, &why);
+      if (ok && checked.insert((*offsets)[k]).second)
+        ok = CheckMbmBitmap(*data, (*offsets)[k], k, bm, &why);
+    }
+    if (!ok) {
       Detail("read", name, why);
       return kBmconvBadSource;
     }
@@ -422,17 +434,27 @@ class Bmconv {
       *out_ += text + MessageFor(code) + "\n";
       return code;
     };
-    std::vector<MbmBitmap> bitmaps;
-    int code = ReadMbmInput(mbm, &bitmaps);
+    Bytes data;
+    std::vector<std::uint32_t> offsets;
+    int code = ReadMbmInput(mbm, &data, &offsets);
     if (code != kBmconvOk) return finish(code);
-    if (targets.empty() || targets.size() > bitmaps.size()) {
-      Detail("decompile", mbm, "it holds " + std::to_string(bitmaps.size()) + " bitmaps, " +
+    if (targets.empty() || targets.size() > offsets.size()) {
+      Detail("decompile", mbm, "it holds " + std::to_string(offsets.size()) + " bitmaps, " +
                                    std::to_string(targets.size()) + " BMP names were given");
       return finish(kBmconvMismatch);
     }
+    // One bitmap in memory at a time, and only those asked for.
     for (std::size_t k = 0; k < targets.size(); ++k) {
+      MbmBitmap bm;
+      std::string why;
+      if (!ReadMbmHeader(data, offsets[k], k, &bm, &why) ||
+          !DecodeMbmBitmap(data, offsets[k], k, true, &bm, &why)) {
+        Detail("read", mbm, why);
+        return finish(kBmconvBadSource);
+      }
+      bm.data = Bytes();
       Error e;
-      if (!WriteFileAtomic(Resolve(targets[k]), EncodeDecompiledBmp(bitmaps[k].image), &e)) {
+      if (!WriteFileAtomic(Resolve(targets[k]), EncodeDecompiledBmp(bm.image), &e)) {
         *err_ += e.message + "\n";
         return finish(kBmconvBadDestination);
       }
@@ -447,16 +469,20 @@ class Bmconv {
       *out_ += std::string(MessageFor(kBmconvMismatch)) + "\n";
       return kBmconvMismatch;
     }
-    std::vector<MbmBitmap> bitmaps;
-    int code = ReadMbmInput(args[0], &bitmaps);
+    Bytes data;
+    std::vector<std::uint32_t> offsets;
+    int code = ReadMbmInput(args[0], &data, &offsets);
     if (code != kBmconvOk) {
       *out_ += std::string(MessageFor(code)) + "\n";
       return code;
     }
-    std::string text = args[0] + " is a File store containing " + std::to_string(bitmaps.size()) +
+    // Headers only: no pixel buffer is made.
+    std::string text = args[0] + " is a File store containing " + std::to_string(offsets.size()) +
                        " bitmaps\n\n";
-    for (std::size_t k = 0; k < bitmaps.size(); ++k) {
-      const MbmBitmap& bm = bitmaps[k];
+    for (std::size_t k = 0; k < offsets.size(); ++k) {
+      MbmBitmap bm;
+      std::string why;
+      ReadMbmHeader(data, offsets[k], k, &bm, &why);  // checked by ReadMbmInput
       text += "Bitmap " + std::to_string(k + 1) + " information:\n";
       text += "Pixel size " + std::to_string(bm.width) + " x " + std::to_string(bm.height) + "\n";
       text += "Twips size " + std::to_string(bm.twips_width) + " x " + std::to_string(bm.twips_height) + "\n";
@@ -478,7 +504,8 @@ class Bmconv {
       default: return "No compression";
     }
     const std::uint64_t packed = bm.bitmap_size - kMbmHeaderSize;
-    const std::uint64_t plain = bm.data.size();
+    const std::uint64_t plain =
+        MbmStride(bm.mode.bits_per_pixel, bm.width) * static_cast<std::uint64_t>(bm.height);
     return std::string(method) + " compression " + std::to_string(packed * 100 / plain) + "%";
   }
 

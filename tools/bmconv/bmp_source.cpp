@@ -66,7 +66,8 @@ SourceBmpStatus ReadSourceBmp(const Bytes& file, SourceBmp* out, std::string* re
   if (info.colours_used > 256)
     return Bad(reason, "palette of " + std::to_string(info.colours_used) + " colours (256 at most)");
   if (info.width < 1 || info.height < 1 || info.width > max_side || info.height > max_side ||
-      MbmStride(24, info.width) * static_cast<std::size_t>(info.height) > kMbmMaxDataBytes)
+      MbmStride(24, info.width) * static_cast<std::size_t>(info.height) > kMbmMaxDataBytes ||
+      static_cast<std::uint64_t>(info.width) * static_cast<std::uint64_t>(info.height) > kMbmMaxPixels)
     return Bad(reason, "picture of " + std::to_string(info.width) + " x " +
                            std::to_string(info.height) + " pixels is too large");
   SourceBmp result;

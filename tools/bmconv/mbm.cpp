@@ -98,7 +98,7 @@ bool EncodeMbm(const std::vector<MbmBitmap>& bitmaps, bool compress, Bytes* out,
   return true;
 }
 
-bool ReadMbm(const Bytes& file, std::vector<MbmBitmap>* bitmaps, std::string* reason) {
+bool ReadMbmTrailer(const Bytes& file, std::vector<std::uint32_t>* offsets, std::string* reason) {
   LeReader r(file.data(), file.size());
   const std::uint32_t uid1 = r.U32(), uid2 = r.U32(), uid3 = r.U32(), checksum = r.U32();
   const std::uint32_t trailer = r.U32();
@@ -115,56 +115,106 @@ bool ReadMbm(const Bytes& file, std::vector<MbmBitmap>* bitmaps, std::string* re
     return *reason = "trailer offset " + std::to_string(trailer) + " is out of the file", false;
   if (count > (file.size() - r.pos()) / 4)
     return *reason = "trailer lists " + std::to_string(count) + " bitmaps, more than it holds", false;
-  std::vector<std::uint32_t> offsets(count);
-  for (auto& off : offsets) off = r.U32();
+  offsets->assign(count, 0);
+  for (auto& off : *offsets) off = r.U32();
+  return true;
+}
 
-  std::vector<MbmBitmap> result(count);
-  for (std::size_t i = 0; i < count; ++i) {
-    MbmBitmap& bm = result[i];
-    LeReader h(file.data(), file.size());
-    h.Seek(offsets[i]);
-    bm.bitmap_size = h.U32();
-    bm.header_size = h.U32();
-    const std::int32_t width = h.I32(), height = h.I32();
-    bm.twips_width = h.I32();
-    bm.twips_height = h.I32();
-    const std::int32_t bpp = h.I32();
-    const std::uint32_t colour = h.U32();
-    bm.palette_entries = h.U32();
-    bm.compression = h.U32();
-    if (!h.ok()) return BadBitmap(reason, i, "header is out of the file");
-    if (bm.header_size != kMbmHeaderSize)
-      return BadBitmap(reason, i, "unsupported header size " + std::to_string(bm.header_size));
-    if (bm.bitmap_size < kMbmHeaderSize || bm.bitmap_size > file.size() - offsets[i])
-      return BadBitmap(reason, i, "size " + std::to_string(bm.bitmap_size) + " does not fit the file");
-    if (width < 1 || height < 1)
-      return BadBitmap(reason, i, "bad dimensions " + std::to_string(width) + " x " + std::to_string(height));
-    if (!IsReadableMbmDepth(bpp)) return BadBitmap(reason, i, "unsupported depth " + std::to_string(bpp));
-    if (colour > 1) return BadBitmap(reason, i, "unsupported colour flag " + std::to_string(colour));
-    if (bm.palette_entries != 0) return BadBitmap(reason, i, "bitmaps with a palette are not supported");
-    if (bm.compression != kMbmNoCompression && bm.compression != MbmCompressionFor(bpp))
-      return BadBitmap(reason, i, "unsupported compression " + std::to_string(bm.compression) +
-                                      " at " + std::to_string(bpp) + " bits per pixel");
-    bm.width = width;
-    bm.height = height;
-    bm.mode = MbmMode{bpp, colour == 1};
+bool ReadMbmHeader(const Bytes& file, std::uint32_t offset, std::size_t index, MbmBitmap* out,
+                   std::string* reason) {
+  MbmBitmap bm;
+  LeReader h(file.data(), file.size());
+  h.Seek(offset);
+  bm.bitmap_size = h.U32();
+  bm.header_size = h.U32();
+  const std::int32_t width = h.I32(), height = h.I32();
+  bm.twips_width = h.I32();
+  bm.twips_height = h.I32();
+  const std::int32_t bpp = h.I32();
+  const std::uint32_t colour = h.U32();
+  bm.palette_entries = h.U32();
+  bm.compression = h.U32();
+  if (!h.ok()) return BadBitmap(reason, index, "header is out of the file");
+  if (bm.header_size != kMbmHeaderSize)
+    return BadBitmap(reason, index, "unsupported header size " + std::to_string(bm.header_size));
+  if (bm.bitmap_size < kMbmHeaderSize || bm.bitmap_size > file.size() - offset)
+    return BadBitmap(reason, index, "size " + std::to_string(bm.bitmap_size) + " does not fit the file");
+  if (width < 1 || height < 1)
+    return BadBitmap(reason, index, "bad dimensions " + std::to_string(width) + " x " + std::to_string(height));
+  if (!IsReadableMbmDepth(bpp)) return BadBitmap(reason, index, "unsupported depth " + std::to_string(bpp));
+  if (colour > 1) return BadBitmap(reason, index, "unsupported colour flag " + std::to_string(colour));
+  if (bm.palette_entries != 0) return BadBitmap(reason, index, "bitmaps with a palette are not supported");
+  if (bm.compression != kMbmNoCompression && bm.compression != MbmCompressionFor(bpp))
+    return BadBitmap(reason, index, "unsupported compression " + std::to_string(bm.compression) +
+                                        " at " + std::to_string(bpp) + " bits per pixel");
+  bm.width = width;
+  bm.height = height;
+  bm.mode = MbmMode{bpp, colour == 1};
+  const std::uint64_t expected = std::uint64_t{MbmStride(bpp, width)} * static_cast<std::uint64_t>(height);
+  const std::string size_text = std::to_string(width) + " x " + std::to_string(height) + " pixels";
+  if (expected > kMbmMaxDataBytes)
+    return BadBitmap(reason, index, "bitmap of " + size_text + " is too large");
+  const std::size_t payload_size = bm.bitmap_size - kMbmHeaderSize;
+  if (bm.compression == kMbmNoCompression && payload_size < expected)
+    return BadBitmap(reason, index, "pixel data are truncated");
+  if (bm.compression != kMbmNoCompression && expected > payload_size * kMaxExpansion)
+    return BadBitmap(reason, index, "compressed data are too short for the bitmap");
+  // Decoded, each pixel takes four bytes whatever the depth.
+  if (std::uint64_t{static_cast<std::uint32_t>(width)} * static_cast<std::uint32_t>(height) > kMbmMaxPixels)
+    return BadBitmap(reason, index, "bitmap of " + size_text + " is too large");
+  *out = std::move(bm);
+  return true;
+}
 
-    const std::uint64_t expected = std::uint64_t{MbmStride(bpp, width)} * static_cast<std::uint64_t>(height);
-    const std::uint8_t* payload = file.data() + offsets[i] + kMbmHeaderSize;
-    const std::size_t payload_size = bm.bitmap_size - kMbmHeaderSize;
-    if (expected > kMbmMaxDataBytes) return BadBitmap(reason, i, "bitmap is too large");
-    if (bm.compression == kMbmNoCompression) {
-      if (payload_size < expected) return BadBitmap(reason, i, "pixel data are truncated");
-      bm.data.assign(payload, payload + expected);
-    } else {
-      std::string why;
-      if (expected > payload_size * kMaxExpansion)
-        return BadBitmap(reason, i, "compressed data are too short for the bitmap");
-      if (!DecompressMbmPixels(payload, payload_size, bm.compression, expected, &bm.data, &why))
-        return BadBitmap(reason, i, why);
-    }
-    bm.image = UnpackMbmPixels(bm.data.data(), width, height, bm.mode);
+bool DecodeMbmBitmap(const Bytes& file, std::uint32_t offset, std::size_t index, bool picture,
+                     MbmBitmap* bm, std::string* reason) {
+  const std::size_t expected = MbmStride(bm->mode.bits_per_pixel, bm->width) *
+                               static_cast<std::size_t>(bm->height);
+  const std::uint8_t* payload = file.data() + offset + kMbmHeaderSize;
+  const std::size_t payload_size = bm->bitmap_size - kMbmHeaderSize;
+  if (bm->compression == kMbmNoCompression) {
+    bm->data.assign(payload, payload + expected);
+  } else {
+    std::string why;
+    if (!DecompressMbmPixels(payload, payload_size, bm->compression, expected, &bm->data, &why))
+      return BadBitmap(reason, index, why);
   }
+  if (picture) bm->image = UnpackMbmPixels(bm->data.data(), bm->width, bm->height, bm->mode);
+  return true;
+}
+
+bool CheckMbmBitmap(const Bytes& file, std::uint32_t offset, std::size_t index,
+                    const MbmBitmap& bm, std::string* reason) {
+  if (bm.compression == kMbmNoCompression) return true;  // its size was checked with the header
+  const std::size_t expected = MbmStride(bm.mode.bits_per_pixel, bm.width) *
+                               static_cast<std::size_t>(bm.height);
+  std::string why;
+  if (!DecompressMbmPixels(file.data() + offset + kMbmHeaderSize, bm.bitmap_size - kMbmHeaderSize,
+                           bm.compression, expected, nullptr, &why))
+    return BadBitmap(reason, index, why);
+  return true;
+}
+
+bool ReadMbm(const Bytes& file, std::vector<MbmBitmap>* bitmaps, std::string* reason,
+             bool pictures) {
+  std::vector<std::uint32_t> offsets;
+  if (!ReadMbmTrailer(file, &offsets, reason)) return false;
+  // Every header first: a file listing one bitmap many times is refused
+  // before any buffer is allocated.
+  std::vector<MbmBitmap> result(offsets.size());
+  std::uint64_t total = 0, pixels = 0;
+  for (std::size_t i = 0; i < offsets.size(); ++i) {
+    if (!ReadMbmHeader(file, offsets[i], i, &result[i], reason)) return false;
+    total += MbmStride(result[i].mode.bits_per_pixel, result[i].width) *
+             static_cast<std::uint64_t>(result[i].height);
+    pixels += static_cast<std::uint64_t>(result[i].width) * static_cast<std::uint64_t>(result[i].height);
+    if (total > kMbmMaxDataBytes || pixels > kMbmMaxTotalPixels)
+      return *reason = "its bitmaps add up to more than " + std::to_string(kMbmMaxDataBytes) +
+                       " bytes or " + std::to_string(kMbmMaxTotalPixels) + " pixels",
+             false;
+  }
+  for (std::size_t i = 0; i < offsets.size(); ++i)
+    if (!DecodeMbmBitmap(file, offsets[i], i, pictures, &result[i], reason)) return false;
   *bitmaps = std::move(result);
   return true;
 }

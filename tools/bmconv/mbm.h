@@ -29,8 +29,14 @@ constexpr std::uint32_t kMbmRomImageUid = 0x10000041;
 constexpr std::uint32_t kMbmHeaderSize = 40;
 constexpr std::size_t kMbmFileHeaderSize = 20;
 
-// Largest uncompressed pixel buffer of one bitmap this code writes or reads.
+// Largest uncompressed pixel buffer of one bitmap this code writes or reads,
+// and the most ReadMbm keeps for a whole file.
 constexpr std::size_t kMbmMaxDataBytes = std::size_t{1} << 28;
+// Most pixels of one bitmap read or written (4096 x 4096, far beyond any
+// phone's screen): decoded, each pixel takes four bytes.
+constexpr std::uint64_t kMbmMaxPixels = std::uint64_t{1} << 24;
+// Most pixels ReadMbm decodes for a whole file.
+constexpr std::uint64_t kMbmMaxTotalPixels = 4 * kMbmMaxPixels;
 
 struct MbmBitmap {
   int width = 0;
@@ -71,7 +77,31 @@ bool EncodeMbm(const std::vector<MbmBitmap>& bitmaps, bool compress, Bytes* out,
 // Reads every bitmap of a file-store MBM: header fields, uncompressed buffer
 // and pixels. Refuses (bare reason) anything it does not fully understand:
 // other UIDs (ROM images included), bad offsets or sizes, unknown depths or
-// compressions, palettes, data that do not decode to exactly the buffer.
-bool ReadMbm(const Bytes& file, std::vector<MbmBitmap>* bitmaps, std::string* reason);
+// compressions, palettes, data that do not decode to exactly the buffer, a
+// bitmap of more than kMbmMaxPixels, and bitmaps whose buffers add up to
+// more than kMbmMaxDataBytes or kMbmMaxTotalPixels (a file listing one
+// bitmap many times).
+// Without `pictures`, `image` stays empty.
+bool ReadMbm(const Bytes& file, std::vector<MbmBitmap>* bitmaps, std::string* reason,
+             bool pictures = true);
+
+// The pieces of ReadMbm, for readers that need only some bitmaps or only
+// their headers; memory then follows what is asked for, not what the file
+// claims.
+//
+// The file's UIDs and trailer: the file offset of each bitmap's header, in
+// order (at most one per four bytes of the file).
+bool ReadMbmTrailer(const Bytes& file, std::vector<std::uint32_t>* offsets, std::string* reason);
+// Bitmap `index` (counted from 0; reasons name it from 1), whose header is at
+// `offset`: its header fields checked against the file and the limits above,
+// `data` and `image` left empty.
+bool ReadMbmHeader(const Bytes& file, std::uint32_t offset, std::size_t index, MbmBitmap* bm,
+                   std::string* reason);
+// Then its uncompressed buffer, and with `picture` its pixels as colours.
+bool DecodeMbmBitmap(const Bytes& file, std::uint32_t offset, std::size_t index, bool picture,
+                     MbmBitmap* bm, std::string* reason);
+// Or only whether its data decode to exactly its buffer, allocating nothing.
+bool CheckMbmBitmap(const Bytes& file, std::uint32_t offset, std::size_t index,
+                    const MbmBitmap& bm, std::string* reason);
 
 }  // namespace sz

@@ -437,16 +437,20 @@ std::uint32_t CompressMbmPixels(const Bytes& in, int bpp, Bytes* out) {
 
 bool DecompressMbmPixels(const std::uint8_t* data, std::size_t size, std::uint32_t compression,
                          std::size_t expected, Bytes* out, std::string* reason) {
+  // Without `out` the stream is walked and counted only.
   Bytes result;
-  result.reserve(expected);
+  if (out) result.reserve(expected);
+  std::size_t done = 0;  // bytes decoded so far
   std::size_t pos = 0;
   if (compression == kMbmTwelveBitRle) {
-    while (result.size() < expected) {
+    while (done < expected) {
       if (size - pos < 2) return *reason = "compressed data ends early", false;
       const std::uint16_t w = LoadU16(data + pos);
       pos += 2;
       const std::size_t count = (w >> 12) + 1u;
-      if (expected - result.size() < 2 * count) return *reason = "compressed data overruns the bitmap", false;
+      if (expected - done < 2 * count) return *reason = "compressed data overruns the bitmap", false;
+      done += 2 * count;
+      if (!out) continue;
       std::uint8_t value[2];
       StoreU16(value, w & 0x0FFF);
       for (std::size_t k = 0; k < count; ++k) result.insert(result.end(), value, value + 2);
@@ -459,17 +463,18 @@ bool DecompressMbmPixels(const std::uint8_t* data, std::size_t size, std::uint32
       case kMbmTwentyFourBitRle: unit = 3; break;
       default: return *reason = "unknown compression " + std::to_string(compression), false;
     }
-    while (result.size() < expected) {
+    while (done < expected) {
       if (pos >= size) return *reason = "compressed data ends early", false;
       const auto token = static_cast<std::int8_t>(data[pos++]);
       const bool run = token >= 0;
       const std::size_t count = run ? token + 1u : static_cast<std::size_t>(-token);
       const std::size_t in_bytes = run ? unit : count * unit;
       if (size - pos < in_bytes) return *reason = "compressed data ends early", false;
-      if (expected - result.size() < count * unit) return *reason = "compressed data overruns the bitmap", false;
-      if (run) {
+      if (expected - done < count * unit) return *reason = "compressed data overruns the bitmap", false;
+      done += count * unit;
+      if (out && run) {
         for (std::size_t k = 0; k < count; ++k) result.insert(result.end(), data + pos, data + pos + unit);
-      } else {
+      } else if (out) {
         result.insert(result.end(), data + pos, data + pos + in_bytes);
       }
       pos += in_bytes;
@@ -477,7 +482,7 @@ bool DecompressMbmPixels(const std::uint8_t* data, std::size_t size, std::uint32
   }
   // The stream must end with the bitmap, as the SDK tool's reader demands.
   if (pos != size) return *reason = "compressed data overruns the bitmap", false;
-  *out = std::move(result);
+  if (out) *out = std::move(result);
   return true;
 }
 

@@ -117,7 +117,8 @@ std::uint32_t MbmCompressionFor(int bits_per_pixel);
 
 // Expands exactly `size` bytes of compressed data into exactly `expected`
 // bytes. Fails with a bare reason on an unknown method, a stream that ends
-// early, or one that decodes to more or fewer bytes than expected.
+// early, or one that decodes to more or fewer bytes than expected. With a
+// null `out` the stream is only checked: nothing is allocated.
 bool DecompressMbmPixels(const std::uint8_t* data, std::size_t size, std::uint32_t compression,
                          std::size_t expected, Bytes* out, std::string* reason);
 

@@ -161,9 +161,12 @@ int RunDumpsis(const std::vector<std::string>& args, std::ostream& out) {
     out << "error: " << err.message << "\n";
     return 1;
   }
+  // The layout, then each stored block checked on its own: memory follows
+  // the listing and the largest file extracted, not the sizes the file
+  // claims.
   SisContents sis;
   std::string reason;
-  if (!ReadSis(bytes, &sis, &reason)) {
+  if (!ReadSisLayout(bytes, &sis, &reason) || !CheckSisData(bytes, sis, &reason)) {
     out << "error: " << MakeError("read", file, reason).message << "\n";
     return 1;
   }
@@ -176,7 +179,12 @@ int RunDumpsis(const std::vector<std::string>& args, std::ostream& out) {
         if (sis.records[i].file_type == kFileNull) continue;
         const std::string path =
             Utf8FromPath(PathFromUtf8(extract_dir) / PathFromUtf8(ExtractName(sis, i, k)));
-        if (!WriteFileAtomic(path, sis.records[i].blobs[k].data, &err)) {
+        Bytes data;
+        if (!ReadSisBlob(bytes, sis, sis.records[i].blobs[k], kSisNoLimit, &data, &reason)) {
+          out << "error: " << MakeError("read", file, reason).message << "\n";
+          return 1;
+        }
+        if (!WriteFileAtomic(path, data, &err)) {
           out << "error: " << err.message << "\n";
           return 1;
         }

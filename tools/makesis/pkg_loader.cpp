@@ -47,7 +47,9 @@ bool ResolveIgnoringCase(const fs::path& dir, const fs::path& rel, fs::path* out
     std::sort(matches.begin(), matches.end());
     cur /= PathFromUtf8(matches.front());
   }
-  if (!fs::is_regular_file(cur, ec)) return false;
+  // A folder is not a file; anything else that is there (a device, a FIFO)
+  // is found, and reading it says what it is.
+  if (!fs::exists(cur, ec) || fs::is_directory(cur, ec)) return false;
   *out = cur;
   return true;
 }

@@ -10,6 +10,9 @@
 namespace sz {
 namespace {
 
+// The most of a script line a message quotes, in UTF-16 units.
+constexpr std::size_t kMaxQuotedUnits = 400;
+
 // Longest string the SDK tool keeps (it cuts longer ones silently; we refuse
 // them instead, since a cut path or text is never what the author meant).
 constexpr std::size_t kMaxStringLength = 254;
@@ -434,6 +437,8 @@ class Parser {
         diag_->after = "Available languages: " + LanguageCodeList();
         return false;
       }
+      if (std::find(pkg_->languages.begin(), pkg_->languages.end(), code) != pkg_->languages.end())
+        return Fail(t.pos, "language " + ToUtf8(t.text) + " is listed twice");
       pkg_->languages.push_back(static_cast<std::uint16_t>(code));
     } while (AcceptPunct(u","));
     return true;
@@ -868,14 +873,35 @@ bool ParsePackageScript(std::u16string_view text, Package* out, PkgDiagnostic* d
   return Parser(text, out, diag ? diag : &scratch).Run();
 }
 
+namespace {
+
+// Message text as it may be shown on a console: control characters other
+// than tab and line feed (a NUL from the script, say) are written \xNN.
+std::string Printable(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if ((u < 0x20 && c != '\t' && c != '\n') || u == 0x7F) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", u);
+      out += hex;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
 std::string FormatPkgDiagnostic(std::string_view pkg_name, std::u16string_view script,
                                 const PkgDiagnostic& diag) {
   std::string out;
-  if (!diag.before.empty()) out.append(diag.before).append("\n");
-  std::string prefix(pkg_name);
+  if (!diag.before.empty()) out.append(Printable(diag.before)).append("\n");
+  std::string prefix(Printable(pkg_name));
   if (diag.pos.line > 0) prefix += "(" + std::to_string(diag.pos.line) + ")";
   prefix += " : error: ";
-  for (const std::string& e : diag.errors) out.append(prefix).append(e).append("\n");
+  for (const std::string& e : diag.errors) out.append(prefix).append(Printable(e)).append("\n");
   if (diag.pos.line > 0) {
     // Find the line, then quote it with a caret under the column. Tabs are
     // copied into the caret line so the caret stays aligned.
@@ -887,11 +913,28 @@ std::string FormatPkgDiagnostic(std::string_view pkg_name, std::u16string_view s
     }
     std::size_t end = start;
     while (end < script.size() && script[end] != '\r' && script[end] != '\n') ++end;
-    std::u16string line(script.substr(start, end - start));
+    // A long line is quoted around the column only, marked "..." where it
+    // was cut, so a message never repeats a megabyte of script.
+    std::size_t column = diag.pos.column > 0 ? static_cast<std::size_t>(diag.pos.column) - 1 : 0;
+    std::u16string cut_before, cut_after;
+    if (end - start > kMaxQuotedUnits) {
+      const std::size_t from = column > kMaxQuotedUnits / 2 ? std::min(column - kMaxQuotedUnits / 2, end - start - kMaxQuotedUnits) : 0;
+      std::size_t first = start + from;
+      std::size_t last = first + kMaxQuotedUnits;
+      // Never split a surrogate pair.
+      if (first > start && script[first] >= 0xDC00 && script[first] <= 0xDFFF) ++first;
+      if (last < end && script[last] >= 0xDC00 && script[last] <= 0xDFFF) --last;
+      if (first > start) cut_before = u"...";
+      if (last < end) cut_after = u"...";
+      column = column - (first - start) + cut_before.size();
+      start = first;
+      end = last;
+    }
+    std::u16string line = cut_before + std::u16string(script.substr(start, end - start)) + cut_after;
     std::string caret;
     for (std::size_t i = 0; i < line.size(); ++i) {
       if (line[i] < 0x20 && line[i] != '\t') line[i] = '?';
-      if (i + 1 < static_cast<std::size_t>(diag.pos.column) && !(line[i] >= 0xDC00 && line[i] <= 0xDFFF))
+      if (i < column && !(line[i] >= 0xDC00 && line[i] <= 0xDFFF))
         caret.push_back(line[i] == '\t' ? '\t' : ' ');
     }
     if (line.find_first_not_of(u" \t") != std::u16string::npos) {

@@ -2,7 +2,11 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <new>
+#include <set>
+#include <tuple>
 
 #include "os/le.h"
 #include "tools/makesis/unicode.h"
@@ -14,6 +18,12 @@ constexpr int kMaxExprDepth = 100;
 // Deflate cannot expand data by more than about 1032:1, so no honest file
 // inflates to more than this multiple of its own size.
 constexpr std::uint64_t kMaxInflateRatio = 1040;
+// A maker writes each non-empty string once, so the strings of an honest
+// file add up to less than the file; twice that leaves room for one that
+// shares a few. Beyond it a file is listing one string over and over.
+constexpr std::uint64_t kMaxStringShare = 2;
+// zlib's output goes through a buffer of this size.
+constexpr std::size_t kInflateChunk = 64 * 1024;
 
 std::string Hex(std::uint32_t v) {
   char buf[16];
@@ -21,9 +31,106 @@ std::string Hex(std::uint32_t v) {
   return buf;
 }
 
+// Inflates the zlib stream in `in` into exactly `expected` bytes. With `out`
+// the output is appended as zlib produces it (so a stream that stops short
+// costs only what it produced); without, it is counted and dropped. The
+// reason is bare.
+bool InflateExactly(const std::uint8_t* in, std::size_t size, std::uint64_t expected, Bytes* out,
+                    std::string* why) {
+  z_stream zs{};
+  if (inflateInit(&zs) != Z_OK) return *why = "zlib could not start", false;
+  std::vector<std::uint8_t> chunk;
+  try {
+    chunk.resize(kInflateChunk);
+  } catch (const std::bad_alloc&) {
+    inflateEnd(&zs);
+    return *why = "not enough memory to inflate", false;
+  }
+  zs.next_in = const_cast<Bytef*>(in);
+  zs.avail_in = static_cast<uInt>(size);
+  std::uint64_t produced = 0;
+  int rc = Z_OK;
+  std::string fault;
+  while (rc == Z_OK) {
+    zs.next_out = chunk.data();
+    zs.avail_out = static_cast<uInt>(chunk.size());
+    rc = inflate(&zs, Z_NO_FLUSH);
+    const std::size_t got = chunk.size() - zs.avail_out;
+    if (expected - produced < got) {
+      fault = "inflates to more than the " + std::to_string(expected) + " bytes recorded";
+      break;
+    }
+    produced += got;
+    if (out) {
+      try {
+        out->insert(out->end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(got));
+      } catch (const std::bad_alloc&) {
+        fault = "not enough memory to inflate " + std::to_string(expected) + " bytes";
+        break;
+      }
+    }
+    if (rc == Z_BUF_ERROR && zs.avail_in == 0) {
+      fault = "is not a complete zlib stream (it stops after " + std::to_string(produced) +
+              " bytes)";
+    } else if (rc != Z_OK && rc != Z_STREAM_END) {
+      fault = "is not a valid zlib stream";
+    }
+  }
+  inflateEnd(&zs);
+  if (!fault.empty()) return *why = std::move(fault), false;
+  if (produced != expected)
+    return *why = "inflates to " + std::to_string(produced) + " bytes, not " + std::to_string(expected),
+           false;
+  return true;
+}
+
+// Checks a blob's lengths against the file and against each other.
+bool CheckBlobBounds(const Bytes& file, bool compressed, const SisBlob& b, std::string* why) {
+  if (std::uint64_t{b.pointer} + b.stored_length > file.size())
+    return *why = "ends past the end of the file", false;
+  if (b.stored_length == 0) {
+    if (b.original_length != 0)
+      return *why = "no data for " + std::to_string(b.original_length) + " bytes", false;
+    return true;
+  }
+  if (!compressed) {
+    if (b.original_length != b.stored_length)
+      return *why = "stored and original lengths differ in an uncompressed file", false;
+    return true;
+  }
+  // No deflate stream of this length could produce more.
+  if (b.original_length > kMaxInflateRatio * b.stored_length + 64)
+    return *why = "claims more data (" + std::to_string(b.original_length) +
+                  " bytes) than its compressed form can hold",
+           false;
+  return true;
+}
+
+// The blob's content into *data (or only checked, without `data`).
+bool BlobData(const Bytes& file, bool compressed, const SisBlob& b, Bytes* data, std::string* why) {
+  if (!CheckBlobBounds(file, compressed, b, why)) return false;
+  if (data) data->clear();
+  if (b.stored_length == 0) return true;
+  const std::uint8_t* at = file.data() + b.pointer;
+  if (!compressed) {
+    if (data) {
+      try {
+        data->assign(at, at + b.stored_length);
+      } catch (const std::bad_alloc&) {
+        return *why = "not enough memory for " + std::to_string(b.stored_length) + " bytes", false;
+      }
+    }
+    return true;
+  }
+  return InflateExactly(at, b.stored_length, b.original_length, data, why);
+}
+
 class SisParser {
  public:
-  SisParser(const Bytes& file, SisContents* out) : f_(file), out_(out) {}
+  // With `with_data` every blob is copied and inflated; `max_layout` is
+  // the most the listing itself may take.
+  SisParser(const Bytes& file, SisContents* out, bool with_data, std::uint64_t max_layout)
+      : f_(file), out_(out), with_data_(with_data), max_layout_(max_layout) {}
 
   bool Run(std::string* reason) {
     if (!Header()) return Fail(reason);
@@ -33,12 +140,13 @@ class SisParser {
     for (std::size_t i = 0; i < record_count_; ++i) {
       where_ = "record " + std::to_string(i);
       SisRecord rec;
-      if (!Record(&r, langs, &rec)) return Fail(reason);
+      if (!Spend(sizeof(SisRecord)) || !Record(&r, langs, &rec)) return Fail(reason);
       out_->records.push_back(std::move(rec));
     }
     where_ = "dependencies";
     r.Seek(out_->requisites_ptr);
     for (std::size_t i = 0; i < requisite_count_; ++i) {
+      if (!Spend(sizeof(SisRequisite))) return Fail(reason);
       SisRequisite q;
       q.uid = r.U32();
       q.major = r.U16();
@@ -50,6 +158,7 @@ class SisParser {
     where_ = "capabilities";
     r.Seek(out_->capabilities_ptr);
     for (std::size_t i = 0; i < capability_count_; ++i) {
+      if (!Spend(8)) return Fail(reason);
       const std::uint32_t key = r.U32();
       out_->capabilities.emplace_back(key, r.U32());
     }
@@ -69,6 +178,13 @@ class SisParser {
   bool Error(std::string why) {
     error_ = std::move(why);
     return false;
+  }
+  // Counts memory the listing is about to take; false past the budget.
+  bool Spend(std::uint64_t bytes) {
+    layout_ += bytes;
+    if (layout_ <= max_layout_) return true;
+    return Error("the package lines take more than " + std::to_string(max_layout_) +
+                 " bytes to list");
   }
 
   bool Header() {
@@ -115,6 +231,7 @@ class SisParser {
     if (langs == 0) return Error("the file names no language");
     where_ = "languages";
     r.Seek(s.languages_ptr);
+    if (!Spend(std::uint64_t{langs} * 2)) return false;
     for (std::size_t i = 0; i < langs; ++i) s.languages.push_back(r.U16());
     if (!r.ok()) return Error("block ends past the end of the file");
     where_.clear();
@@ -127,6 +244,11 @@ class SisParser {
     if (len == 0) return true;  // empty strings may point anywhere
     if (len % 2) return Error("string length " + std::to_string(len) + " is odd");
     if (std::uint64_t{ptr} + len > f_.size()) return Error("string ends past the end of the file");
+    strings_ += len;
+    if (strings_ > kMaxStringShare * f_.size())
+      return Error("its strings add up to more than the file holds");
+    // Up to three bytes of UTF-8 for each 16-bit unit.
+    if (!Spend(std::uint64_t{len} / 2 * 3)) return false;
     std::u16string s;
     for (std::uint32_t i = 0; i < len; i += 2)
       s.push_back(static_cast<char16_t>(f_[ptr + i] | f_[ptr + i + 1] << 8));
@@ -145,6 +267,7 @@ class SisParser {
   bool NameTable(LeReader* r, std::size_t langs, std::vector<std::string>* names) {
     const std::size_t at = r->pos();
     if (!r->ok() || (f_.size() - at) / 8 < langs) return Error("block ends past the end of the file");
+    if (!Spend(langs * (sizeof(std::uint32_t) + sizeof(std::string)))) return false;
     std::vector<std::uint32_t> lengths(langs);
     for (std::uint32_t& len : lengths) len = r->U32();
     names->assign(langs, {});
@@ -184,6 +307,7 @@ class SisParser {
     rec->details = r->U32();
     if (!String(r, &rec->source) || !String(r, &rec->destination)) return false;
     if (!r->ok() || (f_.size() - r->pos()) / 12 < n) return Error("block ends past the end of the file");
+    if (!Spend(n * sizeof(SisBlob))) return false;
     rec->blobs.resize(n);
     for (SisBlob& b : rec->blobs) b.stored_length = r->U32();
     for (SisBlob& b : rec->blobs) b.pointer = r->U32();
@@ -193,6 +317,10 @@ class SisParser {
     if (!r->ok()) return Error("block ends past the end of the file");
     if (mime_len && std::uint64_t{mime_ptr} + mime_len > f_.size())
       return Error("MIME type ends past the end of the file");
+    strings_ += mime_len;
+    if (strings_ > kMaxStringShare * f_.size())
+      return Error("its strings add up to more than the file holds");
+    if (!Spend(mime_len)) return false;
     if (mime_len) rec->mime.assign(f_.begin() + mime_ptr, f_.begin() + mime_ptr + mime_len);
     for (std::size_t i = 0; i < n; ++i) {
       if (!Blob(&rec->blobs[i])) {
@@ -204,48 +332,16 @@ class SisParser {
   }
 
   bool Blob(SisBlob* b) {
-    if (std::uint64_t{b->pointer} + b->stored_length > f_.size())
-      return Error("ends past the end of the file");
-    b->stored.assign(f_.begin() + b->pointer, f_.begin() + b->pointer + b->stored_length);
-    if (b->stored_length == 0) {
-      if (b->original_length != 0) return Error("no data for " + std::to_string(b->original_length) + " bytes");
-      return true;
-    }
-    if (out_->options & kSisOptNoCompress) {
-      if (b->original_length != b->stored_length)
-        return Error("stored and original lengths differ in an uncompressed file");
-      b->data = b->stored;
-      return true;
-    }
-    // Refuse sizes no deflate stream of this length could produce, and a
-    // running total beyond what the whole file could hold.
+    const bool compressed = !(out_->options & kSisOptNoCompress);
+    if (!with_data_) return CheckBlobBounds(f_, compressed, *b, &error_);
+    // A running total beyond what the whole file could hold: records
+    // sharing one block.
     inflated_ += b->original_length;
-    if (b->original_length > kMaxInflateRatio * b->stored_length + 64 ||
-        inflated_ > kMaxInflateRatio * f_.size() + 4096)
+    if (compressed && inflated_ > kMaxInflateRatio * f_.size() + 4096)
       return Error("claims more data (" + std::to_string(b->original_length) +
                    " bytes) than its compressed form can hold");
-    return Inflate(b);
-  }
-
-  bool Inflate(SisBlob* b) {
-    z_stream zs{};
-    if (inflateInit(&zs) != Z_OK) return Error("zlib could not start");
-    b->data.resize(b->original_length);
-    std::uint8_t none = 0;
-    zs.next_in = b->stored.data();
-    zs.avail_in = static_cast<uInt>(b->stored.size());
-    zs.next_out = b->data.empty() ? &none : b->data.data();
-    zs.avail_out = static_cast<uInt>(b->data.size());
-    const int rc = inflate(&zs, Z_FINISH);
-    const uLong produced = zs.total_out;
-    inflateEnd(&zs);
-    if (rc != Z_STREAM_END)
-      return Error(rc == Z_BUF_ERROR ? "inflates to more or less than the " +
-                                           std::to_string(b->original_length) + " bytes recorded"
-                                     : "is not a valid zlib stream");
-    if (produced != b->original_length)
-      return Error("inflates to " + std::to_string(produced) + " bytes, not " +
-                   std::to_string(b->original_length));
+    if (!BlobData(f_, compressed, *b, &b->data, &error_)) return false;
+    b->stored.assign(f_.begin() + b->pointer, f_.begin() + b->pointer + b->stored_length);
     return true;
   }
 
@@ -254,6 +350,7 @@ class SisParser {
     if (!r->ok() || (f_.size() - r->pos()) / 8 / langs < count)
       return Error("options end past the end of the file");
     for (std::uint32_t k = 0; k < count; ++k) {
+      if (!Spend(sizeof(std::vector<std::string>))) return false;
       std::vector<std::string> texts;
       if (!NameTable(r, langs, &texts)) return false;
       rec->options.push_back(std::move(texts));
@@ -312,7 +409,11 @@ class SisParser {
   const Bytes& f_;
   SisContents* out_;
   std::size_t record_count_ = 0, requisite_count_ = 0, capability_count_ = 0;
+  const bool with_data_;
+  const std::uint64_t max_layout_;
   std::uint64_t inflated_ = 0;
+  std::uint64_t strings_ = 0;  // bytes of strings read
+  std::uint64_t layout_ = 0;   // bytes the listing takes, roughly
   std::string where_;  // the part being read, for messages
   std::string error_;
 };
@@ -339,7 +440,52 @@ const char* RecordName(SisRecordType t) {
 
 bool ReadSis(const Bytes& file, SisContents* out, std::string* reason) {
   *out = SisContents{};
-  return SisParser(file, out).Run(reason);
+  return SisParser(file, out, true, kSisNoLimit).Run(reason);
+}
+
+bool ReadSisLayout(const Bytes& file, SisContents* out, std::string* reason,
+                   std::uint64_t max_layout_bytes) {
+  *out = SisContents{};
+  return SisParser(file, out, false, max_layout_bytes).Run(reason);
+}
+
+bool ReadSisBlob(const Bytes& file, const SisContents& sis, const SisBlob& blob,
+                 std::uint64_t max_bytes, Bytes* data, std::string* reason) {
+  data->clear();
+  if (blob.original_length > max_bytes)
+    return *reason = "holds " + std::to_string(blob.original_length) + " bytes, more than the " +
+                     std::to_string(max_bytes) + " expected",
+           false;
+  return BlobData(file, !(sis.options & kSisOptNoCompress), blob, data, reason);
+}
+
+bool CheckSisBlob(const Bytes& file, const SisContents& sis, const SisBlob& blob,
+                  std::string* reason) {
+  return BlobData(file, !(sis.options & kSisOptNoCompress), blob, nullptr, reason);
+}
+
+bool CheckSisData(const Bytes& file, const SisContents& sis, std::string* reason) {
+  const bool compressed = !(sis.options & kSisOptNoCompress);
+  std::set<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>> checked;
+  std::uint64_t inflated = 0;
+  for (std::size_t i = 0; i < sis.records.size(); ++i) {
+    const SisRecord& r = sis.records[i];
+    for (std::size_t k = 0; k < r.blobs.size(); ++k) {
+      const SisBlob& b = r.blobs[k];
+      if (!checked.emplace(b.pointer, b.stored_length, b.original_length).second) continue;
+      std::string why;
+      inflated += b.original_length;
+      if (compressed && inflated > kMaxInflateRatio * file.size() + 4096) {
+        why = "claims more data (" + std::to_string(b.original_length) +
+              " bytes) than its compressed form can hold";
+      } else if (CheckSisBlob(file, sis, b, &why)) {
+        continue;
+      }
+      *reason = "record " + std::to_string(i) + ": data of language " + std::to_string(k) + ": " + why;
+      return false;
+    }
+  }
+  return true;
 }
 
 std::string FormatSisListing(const SisContents& s) {

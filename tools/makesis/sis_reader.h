@@ -7,6 +7,13 @@
 //   if (!sz::ReadSis(bytes, &sis, &why)) ...;      // malformed: `why` says where
 //   if (!sis.crc_ok || !sis.uid_checksum_ok) ...;  // readable but damaged
 //   for (const sz::SisRecord& r : sis.records) ... r.destination, r.blobs[0].data
+//
+// A reader that needs a few of the files reads the layout alone
+// (ReadSisLayout) and inflates just those (ReadSisBlob), each within a size
+// it names. Every size the file gives is checked before memory is spent on
+// it: strings may not add up to more than the file could hold, the layout
+// keeps to its budget, and inflated data grow as zlib produces them, never
+// allocated up front from a length the file claims.
 #pragma once
 
 #include <cstdint>
@@ -24,8 +31,8 @@ struct SisBlob {
   std::uint32_t stored_length = 0;    // bytes in the file (compressed unless NoCompress)
   std::uint32_t pointer = 0;          // absolute offset of the stored bytes
   std::uint32_t original_length = 0;  // size once inflated
-  Bytes stored;                       // the stored bytes as they are
-  Bytes data;                         // the file's content, inflated and length-checked
+  Bytes stored;                       // the stored bytes as they are (ReadSis only)
+  Bytes data;                         // the file's content, inflated and length-checked (ReadSis only)
 };
 
 // A package line. Records are listed in stored order, which is the reverse
@@ -85,6 +92,36 @@ struct SisContents {
 // EPOC Release 6 SIS file or is cut or inconsistent; a wrong CRC or UID
 // checksum alone is not a failure, see `crc_ok` and `uid_checksum_ok`.
 bool ReadSis(const Bytes& file, SisContents* out, std::string* reason);
+
+// No limit on the memory the layout may take.
+constexpr std::uint64_t kSisNoLimit = ~std::uint64_t{0};
+
+// Like ReadSis, but leaves every blob's `stored` and `data` empty: nothing
+// is inflated or copied. Fails ("the package lines take more than N bytes to
+// list") when the records, names and strings would need more than
+// `max_layout_bytes` of memory; without a limit they are bounded by a small
+// multiple of the file's size.
+bool ReadSisLayout(const Bytes& file, SisContents* out, std::string* reason,
+                   std::uint64_t max_layout_bytes = kSisNoLimit);
+
+// One blob of a file read by ReadSisLayout: its content, inflated (unless
+// the file is stored uncompressed) and length-checked. Refuses before
+// reading anything a blob whose recorded size passes `max_bytes`; the
+// output grows as zlib produces it. The reason is bare ("inflates to 12
+// bytes, not 14").
+bool ReadSisBlob(const Bytes& file, const SisContents& sis, const SisBlob& blob,
+                 std::uint64_t max_bytes, Bytes* data, std::string* reason);
+
+// Checks that a blob inflates to exactly its recorded size, keeping nothing:
+// memory stays a few kilobytes whatever the blob's size.
+bool CheckSisBlob(const Bytes& file, const SisContents& sis, const SisBlob& blob,
+                  std::string* reason);
+
+// CheckSisBlob for every blob of every record, each stored block once
+// however many records share it, refusing as ReadSis does a file whose
+// blocks claim more than its size could inflate to. Fails with the reason
+// ReadSis would give ("record 3: data of language 0: ...").
+bool CheckSisData(const Bytes& file, const SisContents& sis, std::string* reason);
 
 // A readable listing of everything ReadSis found, for `dumpsis`.
 std::string FormatSisListing(const SisContents& sis);
