@@ -251,7 +251,8 @@ std::shared_ptr<const PictureFile> PictureFile::Open(std::unique_ptr<ByteSource>
       BmpInfo info;
       if (ReadBmpInfo(*src, &info, &reason))
         picture = std::make_shared<BmpPicture>(path, std::move(src), info);
-    } else if (n >= 3 && magic[0] == 0xFF && magic[1] == 0xD8 && magic[2] == 0xFF) {
+    } else if (n >= 2 && magic[0] == 0xFF && magic[1] == 0xD8) {
+      // SOI: libjpeg skips whatever stray bytes follow it before a marker.
       JpegInfo info;
       if (ReadJpegInfo(*src, &info, &reason)) {
         const int orientation = ReadJpegOrientation(*src);

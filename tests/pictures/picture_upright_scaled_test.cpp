@@ -86,6 +86,47 @@ TEST(UprightJpeg, EveryOrientationComesOutTheSameUprightPicture) {
     }
 }
 
+// Bytes libjpeg skips between segments (it only warns) hide no EXIF block
+// behind them: the picture still comes out upright.
+TEST(UprightJpeg, BytesLibjpegSkipsBeforeTheExifBlockAreSkipped) {
+  const Image upright = test::SmoothPicture(40, 24);
+  JpegOptions o;
+  o.h_samp = o.v_samp = 1;
+  const Bytes stored = test::EncodeJpeg(Upright(upright, 8), o);  // shown turned clockwise (6)
+  const Bytes exif = ExifBlock(6, true);
+  const Bytes comment = {0xFF, 0xFE, 0, 5, 'h', 'i', '!'};
+  auto cat = [](std::initializer_list<Bytes> parts) {
+    Bytes all;
+    for (const Bytes& p : parts) all.insert(all.end(), p.begin(), p.end());
+    return all;
+  };
+  struct Case {
+    const char* name;
+    Bytes before_frame;  // put right after SOI
+  } cases[] = {
+      {"a stray byte", cat({{0x00}, exif})},
+      {"stray bytes", cat({{0x12, 0x34, 0x56}, exif})},
+      {"fill bytes", cat({{0xFF, 0xFF}, exif})},
+      {"a stuffed zero", cat({{0xFF, 0x00}, exif})},
+      {"a parameterless marker", cat({{0xFF, 0xD3, 0xFF, 0x01}, exif})},
+      {"a stray byte after a comment", cat({comment, {0x7F}, exif})},
+      {"stray bytes and fill bytes", cat({{0x20, 0x21, 0xFF, 0xFF}, comment, {0x00, 0xFF}, exif})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bytes file = WithBlock(stored, c.before_frame);
+    EXPECT_EQ(ReadJpegOrientation(MemoryByteSource(file.data(), file.size())), 6);
+    Error err;
+    auto pic = OpenBytes(file, &err);
+    ASSERT_TRUE(pic) << err.message;
+    EXPECT_EQ(pic->width(), 40);
+    EXPECT_EQ(pic->height(), 24);
+    Image all;
+    ASSERT_TRUE(pic->DecodeAll(kWhite, &all, &err)) << err.message;
+    EXPECT_LE(MaxDifference(all, upright), 6);
+  }
+}
+
 TEST(UprightJpeg, MissingOrDamagedOrientationLeavesThePictureAsStored) {
   const Image stored = test::SmoothPicture(48, 32);
   const Bytes plain = test::EncodeJpeg(stored, JpegOptions{});
