@@ -1,6 +1,7 @@
 #include "pictures/jpeg_read.h"
 
 #include <algorithm>
+#include <bit>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -108,14 +109,25 @@ class JpegReader {
       crop_w = wanted;
       jpeg_crop_scanline(&cinfo_, &crop_x, &crop_w);
     }
-    row_.resize(static_cast<std::size_t>(cinfo_.output_width) * cinfo_.output_components);
+    // A Colour (0x00BBGGRR) lies in memory as libjpeg's RGBX on a
+    // little-endian machine, but for X, which libjpeg sets to 0xFF: rows as
+    // wide as the window are decoded straight into the band, and X cleared.
+    const bool straight = !cmyk && std::endian::native == std::endian::little &&
+                          cinfo_.output_width == static_cast<JDIMENSION>(w);
+    if (!straight) row_.resize(static_cast<std::size_t>(cinfo_.output_width) * cinfo_.output_components);
 
     for (int y = 0; y < h; ++y) {
+      Colour* o = bands_.Row(y);
+      if (!o) return false;
+      if (straight) {
+        JSAMPROW rows[1] = {reinterpret_cast<JSAMPLE*>(o)};
+        if (jpeg_read_scanlines(&cinfo_, rows, 1) != 1) return Fail("file is truncated");
+        for (int x = 0; x < w; ++x) o[x] &= kColourMask;
+        continue;
+      }
       JSAMPROW rows[1] = {row_.data()};
       if (jpeg_read_scanlines(&cinfo_, rows, 1) != 1) return Fail("file is truncated");
       const JSAMPLE* p = row_.data();
-      Colour* o = bands_.Row(y);
-      if (!o) return false;
       if (!cmyk) {
         for (int x = 0; x < w; ++x, p += 4) o[x] = Rgb(p[0], p[1], p[2]);
       } else {
