@@ -8,12 +8,14 @@
 //  - "Fill": the picture placed to fill the screen from nothing kept (the
 //    file is reduced by a DCT scale, resampled, composed);
 //  - Fill against its floor, in CPU time: libjpeg-turbo's own decode of the
-//    same file shrunk to 1/8 by its DCT scaling, as `djpeg -scale 1/8` does
-//    it, in this process. Fill has to do that much whatever else it does
-//    (Huffman decoding, most of both, can't be skipped). Each is taken for
-//    the small picture too and that is subtracted, so the fixed costs of
-//    either (opening, reading the header, composing the screen) cancel; the
-//    medians of several alternating runs are compared;
+//    same file shrunk to 1/8 by its DCT scaling, in this process, from the
+//    file read whole into memory (JpegDecodeFromMemory). Fill has to do that
+//    much whatever else it does (Huffman decoding, most of both, can't be
+//    skipped). The same decode through libjpeg's file reader, as `djpeg
+//    -scale 1/8` does it, is shown beside. Each is taken for the small
+//    picture too and that is subtracted, so the fixed costs of either
+//    (opening, reading the header, composing the screen) cancel; the medians
+//    of several alternating runs are compared;
 //  - one re-compose while dragging: the screen composed again from the kept
 //    picture at a new offset, decorations included;
 //  - the default import (the corner at 1:1), which must stay as it was;
@@ -120,17 +122,23 @@ int main(int argc, char** argv) {
     return bench::CpuMsOf([&] { return Check(PlacePicture(*theme, 3, fill, TextOptions(), &err), err); });
   };
   auto floor_cpu_ms = [&](const std::string& path) {
+    return bench::CpuMsOf([&] { return bench::JpegDecodeFromMemory(path, 8); });
+  };
+  auto djpeg_cpu_ms = [&](const std::string& path) {
     return bench::CpuMsOf([&] { return bench::FullJpegDecode(path, JCS_RGB, 8); });
   };
-  std::vector<double> fills, floors, small_fills, small_floors;
+  std::vector<double> fills, floors, djpegs, small_fills, small_floors, small_djpegs;
   for (int run = 0; run < 9; ++run) {
     floors.push_back(floor_cpu_ms(jpeg));
     fills.push_back(fill_cpu_ms(jpeg));
+    djpegs.push_back(djpeg_cpu_ms(jpeg));
     small_floors.push_back(floor_cpu_ms(small));
     small_fills.push_back(fill_cpu_ms(small));
+    small_djpegs.push_back(djpeg_cpu_ms(small));
   }
   const double fill_cpu = bench::Median(fills) - bench::Median(small_fills);
   const double floor_cpu = bench::Median(floors) - bench::Median(small_floors);
+  const double djpeg_cpu = bench::Median(djpegs) - bench::Median(small_djpegs);
   // A turned file's corner lies along a side of the stored picture: its
   // import decodes more, and is taken off on its own.
   const double turned_import_ms = bench::BestMs(3, [&] {
@@ -164,6 +172,8 @@ int main(int argc, char** argv) {
   std::printf("  CPU time, medians of 9, less those of a 400 x 300 JPEG:\n");
   std::printf("    1/8 DCT-scaled decode (floor)   %8.1f ms   (%.1f - %.1f)\n", floor_cpu,
               bench::Median(floors), bench::Median(small_floors));
+  std::printf("    the same as djpeg reads it      %8.1f ms   (%.1f - %.1f)\n", djpeg_cpu,
+              bench::Median(djpegs), bench::Median(small_djpegs));
   std::printf("    Fill                            %8.1f ms   (%.1f - %.1f)   ratio %.3f (goal <= 1.1)\n",
               fill_cpu, bench::Median(fills), bench::Median(small_fills), fill_cpu / floor_cpu);
   std::printf("  Fill peak memory (whole process)  %8.1f MB  (goal < 64 MB)\n", peak_kb / 1024.0);

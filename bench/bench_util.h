@@ -175,6 +175,34 @@ inline bool FullJpegDecode(const std::string& path, J_COLOR_SPACE space = JCS_RG
   return true;
 }
 
+// The least a decode of the JPEG at `path` shrunk to 1/scale_denom can cost:
+// the file read whole in one go, then libjpeg-turbo's DCT-scaled decode of
+// it from memory, every row into one reused RGB row. (libjpeg's own file
+// reader, which FullJpegDecode and `djpeg` use, hands the decoder 4 KB at a
+// time, which keeps its Huffman decoder off its fast path more often.)
+inline bool JpegDecodeFromMemory(const std::string& path, unsigned scale_denom) {
+  Bytes data;
+  if (!ReadWholeFile(path, &data, nullptr)) return false;
+  jpeg_decompress_struct d{};
+  jpeg_error_mgr err{};
+  d.err = jpeg_std_error(&err);
+  jpeg_create_decompress(&d);
+  jpeg_mem_src(&d, data.data(), static_cast<unsigned long>(data.size()));
+  jpeg_read_header(&d, TRUE);
+  d.out_color_space = JCS_RGB;
+  d.scale_num = 1;
+  d.scale_denom = scale_denom;
+  jpeg_start_decompress(&d);
+  std::vector<JSAMPLE> row(static_cast<std::size_t>(d.output_width) * d.output_components);
+  while (d.output_scanline < d.output_height) {
+    JSAMPROW rows[1] = {row.data()};
+    jpeg_read_scanlines(&d, rows, 1);
+  }
+  jpeg_finish_decompress(&d);
+  jpeg_destroy_decompress(&d);
+  return true;
+}
+
 // Every byte of the file through one reused buffer, as `cat` reads it: the
 // least any reader of the whole file must do.
 inline bool StreamRead(const std::string& path) {
