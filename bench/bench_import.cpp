@@ -88,21 +88,6 @@ int ChildImport(const std::string& assets, const std::string& picture) {
 
 }  // namespace
 
-// A copy of the JPEG `from` with an EXIF block saying it is stored turned
-// (orientation 6: shown turned 90 degrees clockwise).
-void WriteTurnedCopy(const std::string& from, const std::string& to) {
-  Bytes jpeg;
-  Error err;
-  if (!ReadWholeFile(from, &jpeg, &err)) std::abort();
-  const Bytes app1 = {0xFF, 0xE1, 0, 34, 'E', 'x', 'i', 'f', 0, 0,  // APP1, 34 bytes
-                      'M', 'M', 0, 42, 0, 0, 0, 8,                // big-endian TIFF, IFD0 at 8
-                      0, 1,                                       // one entry:
-                      0x01, 0x12, 0, 3, 0, 0, 0, 1, 0, 6, 0, 0,   // orientation 6
-                      0, 0, 0, 0};
-  jpeg.insert(jpeg.begin() + 2, app1.begin(), app1.end());
-  if (!WriteFileAtomic(to, jpeg, &err)) std::abort();
-}
-
 int main(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[1], "--child") == 0) return ChildImport(argv[2], argv[3]);
   const std::string self = fs::canonical("/proc/self/exe").string();
@@ -138,7 +123,7 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
   bench::WriteJpeg(baseline, 8000, 6000, false);
   bench::WriteJpeg(progressive, 8000, 6000, true);
-  WriteTurnedCopy(baseline, turned);
+  bench::WriteTurnedCopy(baseline, turned);
   bench::WriteBmp(bmp, 10000, 10000);
   bench::WriteRle8(rle, 10000, 10000);
 

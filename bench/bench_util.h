@@ -131,9 +131,27 @@ inline void WriteRle8(const std::string& path, int w, int h) {
   f.write(reinterpret_cast<const char*>(head.data()), static_cast<std::streamsize>(head.size()));
 }
 
+// A copy of the JPEG `from` with an EXIF block saying it is stored turned
+// (orientation 6: shown turned 90 degrees clockwise).
+inline void WriteTurnedCopy(const std::string& from, const std::string& to) {
+  Bytes jpeg;
+  Error err;
+  if (!ReadWholeFile(from, &jpeg, &err)) std::abort();
+  const Bytes app1 = {0xFF, 0xE1, 0, 34, 'E', 'x', 'i', 'f', 0, 0,  // APP1, 34 bytes
+                      'M', 'M', 0, 42, 0, 0, 0, 8,                // big-endian TIFF, IFD0 at 8
+                      0, 1,                                       // one entry:
+                      0x01, 0x12, 0, 3, 0, 0, 0, 1, 0, 6, 0, 0,   // orientation 6
+                      0, 0, 0, 0};
+  jpeg.insert(jpeg.begin() + 2, app1.begin(), app1.end());
+  if (!WriteFileAtomic(to, jpeg, &err)) std::abort();
+}
+
 // libjpeg-turbo on its own: every row of the whole picture, in `space`, as
-// any viewer decodes it. The reference the picture layer is held against.
-inline bool FullJpegDecode(const std::string& path, J_COLOR_SPACE space = JCS_RGB) {
+// any viewer decodes it (`djpeg`), shrunk by its DCT scaling to 1/scale_denom
+// (1, 2, 4 or 8) as `djpeg -scale 1/8` does. The reference the picture layer
+// is held against.
+inline bool FullJpegDecode(const std::string& path, J_COLOR_SPACE space = JCS_RGB,
+                           unsigned scale_denom = 1) {
   FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return false;
   jpeg_decompress_struct d{};
@@ -143,6 +161,8 @@ inline bool FullJpegDecode(const std::string& path, J_COLOR_SPACE space = JCS_RG
   jpeg_stdio_src(&d, f);
   jpeg_read_header(&d, TRUE);
   d.out_color_space = space;
+  d.scale_num = 1;
+  d.scale_denom = scale_denom;
   jpeg_start_decompress(&d);
   std::vector<JSAMPLE> row(static_cast<std::size_t>(d.output_width) * d.output_components);
   while (d.output_scanline < d.output_height) {
@@ -152,6 +172,34 @@ inline bool FullJpegDecode(const std::string& path, J_COLOR_SPACE space = JCS_RG
   jpeg_finish_decompress(&d);
   jpeg_destroy_decompress(&d);
   std::fclose(f);
+  return true;
+}
+
+// The least a decode of the JPEG at `path` shrunk to 1/scale_denom can cost:
+// the file read whole in one go, then libjpeg-turbo's DCT-scaled decode of
+// it from memory, every row into one reused RGB row. (libjpeg's own file
+// reader, which FullJpegDecode and `djpeg` use, hands the decoder 4 KB at a
+// time, which keeps its Huffman decoder off its fast path more often.)
+inline bool JpegDecodeFromMemory(const std::string& path, unsigned scale_denom) {
+  Bytes data;
+  if (!ReadWholeFile(path, &data, nullptr)) return false;
+  jpeg_decompress_struct d{};
+  jpeg_error_mgr err{};
+  d.err = jpeg_std_error(&err);
+  jpeg_create_decompress(&d);
+  jpeg_mem_src(&d, data.data(), static_cast<unsigned long>(data.size()));
+  jpeg_read_header(&d, TRUE);
+  d.out_color_space = JCS_RGB;
+  d.scale_num = 1;
+  d.scale_denom = scale_denom;
+  jpeg_start_decompress(&d);
+  std::vector<JSAMPLE> row(static_cast<std::size_t>(d.output_width) * d.output_components);
+  while (d.output_scanline < d.output_height) {
+    JSAMPROW rows[1] = {row.data()};
+    jpeg_read_scanlines(&d, rows, 1);
+  }
+  jpeg_finish_decompress(&d);
+  jpeg_destroy_decompress(&d);
   return true;
 }
 
@@ -192,6 +240,22 @@ inline double Best(int runs, bool cpu, const std::function<bool()>& f) {
   return best;
 }
 inline double BestMs(int runs, const std::function<bool()>& f) { return Best(runs, false, f); }
+
+// The process's CPU time of one run of `f`, in milliseconds.
+inline double CpuMsOf(const std::function<bool()>& f) {
+  const double c0 = CpuMsNow();
+  if (!f()) {
+    std::fprintf(stderr, "run failed\n");
+    std::exit(1);
+  }
+  return CpuMsNow() - c0;
+}
+
+inline double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const std::size_t n = v.size();
+  return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
 inline double BestCpuMs(int runs, const std::function<bool()>& f) { return Best(runs, true, f); }
 
 inline long PeakKb() {

@@ -4,12 +4,11 @@
 #include <cstring>
 #include <vector>
 
+#include "pictures/jpeg_markers.h"
+
 namespace sz {
 namespace {
 
-// JPEG markers met before the frame.
-constexpr std::uint8_t kApp1 = 0xE1;
-constexpr std::uint8_t kStartOfScan = 0xDA;
 // The TIFF structure inside APP1, after "Exif\0\0": a byte-order mark
 // ("II" little-endian, "MM" big-endian), 42, and the offset of IFD0; IFD0
 // holds a count and 12-byte entries (tag, type, count, value).
@@ -17,8 +16,6 @@ constexpr char kExifId[6] = {'E', 'x', 'i', 'f', 0, 0};
 constexpr std::uint16_t kTiffMagic = 42;
 constexpr std::uint16_t kOrientationTag = 0x0112;
 constexpr std::uint16_t kTypeShort = 3;
-// Segments walked before giving up on finding EXIF.
-constexpr int kMaxSegments = 64;
 
 class TiffReader {
  public:
@@ -73,27 +70,14 @@ int OrientationIn(const std::vector<std::uint8_t>& app1) {
 
 int ReadJpegOrientation(const ByteSource& src) {
   std::string ignored;
-  std::uint64_t pos = 2;  // after SOI
-  for (int segments = 0; segments < kMaxSegments; ++segments) {
-    std::uint8_t m[4];
-    if (!src.ReadAt(pos, m, 4, &ignored) || m[0] != 0xFF) return 1;
-    if (m[1] == 0xFF) {  // fill byte
-      ++pos;
-      continue;
-    }
-    // The frame or the first scan ends the metadata; markers without a
-    // length end the walk too.
-    if ((m[1] >= 0xC0 && m[1] <= 0xCF && m[1] != 0xC4 && m[1] != 0xC8 && m[1] != 0xCC) ||
-        m[1] == kStartOfScan || m[1] == 0x01 || (m[1] >= 0xD0 && m[1] <= 0xD9))
-      return 1;
-    const std::size_t length = static_cast<std::size_t>(m[2] << 8 | m[3]);
-    if (length < 2) return 1;
-    if (m[1] == kApp1) {
-      std::vector<std::uint8_t> payload(length - 2);
-      if (!src.ReadAt(pos + 4, payload.data(), payload.size(), &ignored)) return 1;
-      if (const int o = OrientationIn(payload)) return o;
-    }
-    pos += 2 + length;
+  JpegMarkerWalk walk(src);
+  JpegSegment segment;
+  // The frame ends the metadata.
+  while (walk.Next(&segment) && !IsJpegFrameHeader(segment.marker)) {
+    if (segment.marker != kJpegApp1) continue;
+    std::vector<std::uint8_t> payload(segment.payload_size());
+    if (!src.ReadAt(segment.payload(), payload.data(), payload.size(), &ignored)) return 1;
+    if (const int o = OrientationIn(payload)) return o;
   }
   return 1;
 }

@@ -1,6 +1,7 @@
 #include "pictures/jpeg_read.h"
 
 #include <algorithm>
+#include <bit>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include <jpeglib.h>
 #include <jerror.h>
 
+#include "pictures/jpeg_markers.h"
 #include "pictures/picture_file.h"
 
 namespace sz {
@@ -107,14 +109,25 @@ class JpegReader {
       crop_w = wanted;
       jpeg_crop_scanline(&cinfo_, &crop_x, &crop_w);
     }
-    row_.resize(static_cast<std::size_t>(cinfo_.output_width) * cinfo_.output_components);
+    // A Colour (0x00BBGGRR) lies in memory as libjpeg's RGBX on a
+    // little-endian machine, but for X, which libjpeg sets to 0xFF: rows as
+    // wide as the window are decoded straight into the band, and X cleared.
+    const bool straight = !cmyk && std::endian::native == std::endian::little &&
+                          cinfo_.output_width == static_cast<JDIMENSION>(w);
+    if (!straight) row_.resize(static_cast<std::size_t>(cinfo_.output_width) * cinfo_.output_components);
 
     for (int y = 0; y < h; ++y) {
+      Colour* o = bands_.Row(y);
+      if (!o) return false;
+      if (straight) {
+        JSAMPROW rows[1] = {reinterpret_cast<JSAMPLE*>(o)};
+        if (jpeg_read_scanlines(&cinfo_, rows, 1) != 1) return Fail("file is truncated");
+        for (int x = 0; x < w; ++x) o[x] &= kColourMask;
+        continue;
+      }
       JSAMPROW rows[1] = {row_.data()};
       if (jpeg_read_scanlines(&cinfo_, rows, 1) != 1) return Fail("file is truncated");
       const JSAMPLE* p = row_.data();
-      Colour* o = bands_.Row(y);
-      if (!o) return false;
       if (!cmyk) {
         for (int x = 0; x < w; ++x, p += 4) o[x] = Rgb(p[0], p[1], p[2]);
       } else {
@@ -321,60 +334,30 @@ struct FrameHeader {
   unsigned imcu_height = 0;  // rows per iMCU row: 8 x the largest vertical sampling
 };
 
-// Walks the markers the way libjpeg reads them: bytes before a 0xFF are
-// skipped, as are fill bytes, 0xFF 0x00, and the markers without a segment
-// (TEM, RST0..7). Stops at the first frame header; SOS, EOI, a second SOI or
-// a damaged length before it means libjpeg will refuse the file itself.
+// The first frame header, found by the walk libjpeg's own reading follows
+// (jpeg_markers.h). False when there is none before the first scan, or it is
+// damaged: libjpeg will then refuse the file itself.
 bool FindFrameHeader(const ByteSource& src, FrameHeader* frame) {
   std::string ignored;
-  ByteCursor cursor(src, 2, 16 * 1024);  // after SOI
-  const std::uint8_t* p = nullptr;
-  std::size_t left = 0;
-  // The next byte of the file; false at its end.
-  auto next = [&](std::uint8_t* b) {
-    if (left == 0 && (!cursor.Next(&p, &left, &ignored) || left == 0)) return false;
-    *b = *p++;
-    --left;
+  JpegMarkerWalk walk(src);
+  JpegSegment segment;
+  while (walk.Next(&segment)) {
+    if (!IsJpegFrameHeader(segment.marker)) continue;
+    std::uint8_t h[10 + 3 * 255];
+    const std::size_t length = segment.length;
+    if (length < 8 || length > sizeof h - 2 || !src.ReadAt(segment.offset, h, length + 2, &ignored))
+      return false;
+    const int components = h[9];
+    if (length < 8u + 3u * components) return false;
+    unsigned max_v = 0;
+    for (int i = 0; i < components; ++i) max_v = std::max(max_v, h[10 + 3 * i + 1] & 15u);
+    if (max_v == 0 || max_v > 4) return false;
+    frame->offset = segment.offset;
+    frame->height = static_cast<unsigned>(h[5] << 8 | h[6]);
+    frame->imcu_height = max_v * DCTSIZE;
     return true;
-  };
-  for (;;) {
-    std::uint8_t b = 0;
-    do {
-      if (!next(&b)) return false;
-    } while (b != 0xFF);
-    do {
-      if (!next(&b)) return false;
-    } while (b == 0xFF);
-    if (b == 0x00 || b == 0x01 || (b >= 0xD0 && b <= 0xD7)) continue;
-    if (b == 0xD8 || b == 0xD9 || b == 0xDA) return false;
-    std::uint8_t l[2];
-    if (!next(&l[0]) || !next(&l[1])) return false;
-    const std::size_t length = static_cast<std::size_t>(l[0] << 8 | l[1]);
-    if (length < 2) return false;
-    const std::uint64_t at = cursor.position() - left - 4;  // the marker's 0xFF
-    const bool sof = b >= 0xC0 && b <= 0xCF && b != 0xC4 && b != 0xC8 && b != 0xCC;
-    if (sof) {
-      std::uint8_t h[10 + 3 * 255];
-      if (length < 8 || length > sizeof h - 2 || !src.ReadAt(at, h, length + 2, &ignored)) return false;
-      const int components = h[9];
-      if (length < 8u + 3u * components) return false;
-      unsigned max_v = 0;
-      for (int i = 0; i < components; ++i) max_v = std::max(max_v, h[10 + 3 * i + 1] & 15u);
-      if (max_v == 0 || max_v > 4) return false;
-      frame->offset = at;
-      frame->height = static_cast<unsigned>(h[5] << 8 | h[6]);
-      frame->imcu_height = max_v * DCTSIZE;
-      return true;
-    }
-    const std::size_t skip = length - 2;
-    if (skip <= left) {
-      p += skip;
-      left -= skip;
-    } else {
-      cursor.Seek(cursor.position() + (skip - left));
-      left = 0;
-    }
   }
+  return false;
 }
 
 }  // namespace

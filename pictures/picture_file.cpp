@@ -116,6 +116,118 @@ class BmpPicture final : public SourcePicture {
   BmpInfo info_;
 };
 
+// Turns or mirrors the bands of a stored picture, as a JPEG decoder hands
+// them on (rows top-down, columns from 0), into the bands of the upright
+// window that go to `sink`. Rows that stay rows (orientations 2 to 4) go
+// straight into the band they belong to, in one direction, as RowBands
+// wants. Under a turn that swaps the sides every upright row needs a pixel
+// of every stored row, so the upright window is gathered whole: in the one
+// band itself when the sink takes the window as one band, else apart and
+// then handed on band by band. No stored picture is ever held whole.
+class OrientingSink final : public RowSink {
+ public:
+  // `reduced`: the stored picture's size is told by the decoder's Begin
+  // (a JPEG delivered shrunk); otherwise the caller calls Start.
+  OrientingSink(int orientation, const DecodeWindow& window, bool reduced, RowSink& sink)
+      : window_(window), reduced_(reduced), sink_(sink), swap_(SwapsSides(orientation)),
+        orientation_(orientation) {
+    // Where the upright picture's first pixel is stored tells which of the
+    // stored axes run backwards.
+    const StoredPoint origin = StoredPointOf(orientation, 0, 0, 2, 2);
+    flip_x_ = origin.x == 1;
+    flip_y_ = origin.y == 1;
+  }
+
+  // The stored picture is stored_width x stored_height; the upright window
+  // (window.max_width x window.max_height at most) is told to the sink.
+  void Start(int stored_width, int stored_height) {
+    stored_w_ = stored_width;
+    stored_h_ = stored_height;
+    const int w = std::clamp(window_.max_width, 0, swap_ ? stored_h_ : stored_w_);
+    const int h = std::clamp(window_.max_height, 0, swap_ ? stored_w_ : stored_h_);
+    bands_.Reset(&sink_, w, h, window_, /*writes_whole_rows=*/true);
+    if (bands_.width() == 0 || bands_.height() == 0) return;
+    // The stored rectangle under the window: between the stored points of
+    // its first and last pixels.
+    const StoredPoint a = StoredPointOf(orientation_, 0, 0, stored_w_, stored_h_);
+    const StoredPoint b = StoredPointOf(orientation_, w - 1, h - 1, stored_w_, stored_h_);
+    x0_ = std::min(a.x, b.x), x1_ = std::max(a.x, b.x) + 1;
+    y0_ = std::min(a.y, b.y), y1_ = std::max(a.y, b.y) + 1;
+    one_band_ = window_.band_rows <= 0 || window_.band_rows >= h;
+    if (swap_ && !one_band_) gathered_ = Image::Make(w, h);
+  }
+  bool empty() const { return bands_.width() == 0 || bands_.height() == 0; }
+  // The stored columns and rows the decoder must deliver: [0, x1) x [0, y1).
+  int stored_x1() const { return x1_; }
+  int stored_y1() const { return y1_; }
+
+  void Begin(int width, int height) override {
+    if (reduced_) Start(width, height);
+  }
+
+  bool TakeBand(int first, Image& band) override {
+    const int from = std::max(first, y0_), to = std::min(first + band.height, y1_);
+    if (from >= to || empty()) return true;
+    const int w = bands_.width();
+    if (!swap_) {
+      // Stored rows come top-down, so upright rows go one way throughout.
+      for (int sy = from; sy < to; ++sy) {
+        Colour* out = bands_.Row(flip_y_ ? stored_h_ - 1 - sy : sy);
+        if (!out) return false;
+        const Colour* in = band.Row(sy - first);
+        if (flip_x_) std::reverse_copy(in + stored_w_ - w, in + stored_w_, out);
+        else std::copy_n(in, w, out);
+      }
+      return true;
+    }
+    // Stored column sx is upright row uy; stored row sy is upright column
+    // sy or stored_h - 1 - sy. Going down the band's rows for each column
+    // reads a few dozen cache lines over and over and writes in sequence.
+    for (int sx = x0_; sx < x1_; ++sx) {
+      const int uy = flip_x_ ? stored_w_ - 1 - sx : sx;
+      Colour* out = one_band_ ? bands_.Row(uy) : gathered_.Row(uy);
+      if (!out) return false;
+      const Colour* in = band.Row(from - first) + sx;
+      const std::size_t stride = static_cast<std::size_t>(band.stride);
+      if (flip_y_) {
+        for (int sy = from; sy < to; ++sy, in += stride) out[stored_h_ - 1 - sy] = *in;
+      } else {
+        for (int sy = from; sy < to; ++sy, in += stride) out[sy] = *in;
+      }
+    }
+    return true;
+  }
+
+  // Hands on what was gathered, and the last band.
+  bool Finish() {
+    if (!gathered_.empty()) {
+      for (int y = 0; y < bands_.height(); ++y) {
+        Colour* out = bands_.Row(y);
+        if (!out) return false;
+        std::copy_n(gathered_.Row(y), bands_.width(), out);
+      }
+      gathered_ = Image{};
+    }
+    return bands_.Finish();
+  }
+
+ private:
+  DecodeWindow window_;
+  bool reduced_;
+  RowSink& sink_;
+  bool swap_, flip_x_ = false, flip_y_ = false;
+  int orientation_;
+  int stored_w_ = 0, stored_h_ = 0;
+  int x0_ = 0, y0_ = 0, x1_ = 0, y1_ = 0;
+  bool one_band_ = true;
+  Image gathered_;  // the upright window, when it goes on in several bands
+  RowBands bands_;
+};
+
+// Stored rows decoded at a time for a turned or mirrored JPEG: about a
+// megabyte, and enough rows that a turn writes runs of them in sequence.
+constexpr int kStoredBandPixels = 1 << 18;
+
 // A JPEG is shown upright: its EXIF orientation is applied as it is read,
 // so width() and height() are those of the upright picture.
 class JpegPicture final : public SourcePicture {
@@ -128,80 +240,32 @@ class JpegPicture final : public SourcePicture {
         orientation_(orientation) {}
 
  private:
+  // A turned or mirrored picture is decoded as stored, down to the stored
+  // rows under the window and, when not reduced, only across its columns;
+  // the bands are turned on their way to the sink (OrientingSink).
   bool Decode(const ByteSource& src, const DecodeWindow& window, RowSink& sink,
               std::string* reason) const override {
     if (orientation_ == 1) return DecodeJpegFrom(src, window, sink, reason);
-    if (window.min_width == 0 && window.min_height == 0) return DecodeTurnedCorner(src, window, sink, reason);
-    // Turned or mirrored and reduced: the stored picture is decoded whole,
-    // reduced, and turned in memory; the window is cut from that.
-    DecodeWindow whole = window;
-    whole.max_width = whole.max_height = kMaxPictureSide;
-    whole.band_rows = 0;
-    if (SwapsSides(orientation_)) std::swap(whole.min_width, whole.min_height);
-    Image stored;
-    ImageSink stored_sink(&stored);
-    if (!DecodeJpegFrom(src, whole, stored_sink, reason)) return false;
-    const Image upright = Upright(stored, orientation_);
-    stored = Image{};
-    RowBands bands(&sink, std::min(window.max_width, upright.width),
-                   std::min(window.max_height, upright.height), window, /*writes_whole_rows=*/true);
-    for (int y = 0; y < bands.height(); ++y) {
-      Colour* row = bands.Row(y);
-      if (!row) return false;
-      std::copy_n(upright.Row(y), bands.width(), row);
+    const bool swap = SwapsSides(orientation_);
+    const int stored_w = swap ? height() : width(), stored_h = swap ? width() : height();
+    const bool reduced = window.min_width > 0 || window.min_height > 0;
+    OrientingSink upright(orientation_, window, reduced, sink);
+    DecodeWindow stored;
+    stored.background = window.background;
+    if (reduced) {
+      // All of it, reduced by as much as the upright size allows; the size
+      // delivered starts the sink.
+      stored.max_width = stored.max_height = kMaxPictureSide;
+      stored.min_width = swap ? window.min_height : window.min_width;
+      stored.min_height = swap ? window.min_width : window.min_height;
+    } else {
+      upright.Start(stored_w, stored_h);
+      if (upright.empty()) return upright.Finish();
+      stored.max_width = upright.stored_x1();
+      stored.max_height = upright.stored_y1();
     }
-    return bands.Finish();
-  }
-
-  // Keeps the stored rectangle [x0, x1) x [y0, y1) of the bands it takes.
-  class CropSink final : public RowSink {
-   public:
-    CropSink(int x0, int y0, int x1, int y1) : x0_(x0), y0_(y0), rect(Image::Make(x1 - x0, y1 - y0)) {}
-    bool TakeBand(int first, Image& band) override {
-      for (int y = std::max(first, y0_); y < first + band.height && y < y0_ + rect.height; ++y)
-        std::copy_n(band.Row(y - first) + x0_, rect.width, rect.Row(y - y0_));
-      return true;
-    }
-
-   private:
-    int x0_, y0_;
-
-   public:
-    Image rect;
-  };
-
-  // The upright window's top-left corner is a corner rectangle of the
-  // stored picture: only the stored rows down to it are decoded, only its
-  // columns kept, and only it is turned.
-  bool DecodeTurnedCorner(const ByteSource& src, const DecodeWindow& window, RowSink& sink,
-                          std::string* reason) const {
-    const int w = std::clamp(window.max_width, 0, width()), h = std::clamp(window.max_height, 0, height());
-    const int stored_w = SwapsSides(orientation_) ? height() : width();
-    const int stored_h = SwapsSides(orientation_) ? width() : height();
-    int x0 = stored_w, y0 = stored_h, x1 = 0, y1 = 0;
-    for (const StoredPoint p : {StoredPointOf(orientation_, 0, 0, stored_w, stored_h),
-                                StoredPointOf(orientation_, w - 1, h - 1, stored_w, stored_h)}) {
-      x0 = std::min(x0, p.x), y0 = std::min(y0, p.y);
-      x1 = std::max(x1, p.x + 1), y1 = std::max(y1, p.y + 1);
-    }
-    Image upright;
-    if (w > 0 && h > 0) {
-      DecodeWindow stored_window;
-      stored_window.max_width = x1;
-      stored_window.max_height = y1;
-      stored_window.background = window.background;
-      stored_window.band_rows = 64;
-      CropSink crop(x0, y0, x1, y1);
-      if (!DecodeJpegFrom(src, stored_window, crop, reason)) return false;
-      upright = Upright(crop.rect, orientation_);
-    }
-    RowBands bands(&sink, w, h, window, /*writes_whole_rows=*/true);
-    for (int y = 0; y < bands.height(); ++y) {
-      Colour* row = bands.Row(y);
-      if (!row) return false;
-      std::copy_n(upright.Row(y), bands.width(), row);
-    }
-    return bands.Finish();
+    stored.band_rows = std::clamp(kStoredBandPixels / std::max(stored_w, 1), 16, 64);
+    return DecodeJpegFrom(src, stored, upright, reason) && upright.Finish();
   }
 
   int orientation_;  // EXIF, 1..8
@@ -251,7 +315,8 @@ std::shared_ptr<const PictureFile> PictureFile::Open(std::unique_ptr<ByteSource>
       BmpInfo info;
       if (ReadBmpInfo(*src, &info, &reason))
         picture = std::make_shared<BmpPicture>(path, std::move(src), info);
-    } else if (n >= 3 && magic[0] == 0xFF && magic[1] == 0xD8 && magic[2] == 0xFF) {
+    } else if (n >= 2 && magic[0] == 0xFF && magic[1] == 0xD8) {
+      // SOI: libjpeg skips whatever stray bytes follow it before a marker.
       JpegInfo info;
       if (ReadJpegInfo(*src, &info, &reason)) {
         const int orientation = ReadJpegOrientation(*src);

@@ -63,8 +63,11 @@ class PictureFile {
   // rows (see row_bands.h), so the caller holds a band at a time instead of
   // the picture. Besides the band, the decoder keeps only its own state,
   // except for a multi-scan JPEG, whose coefficients of the whole picture
-  // stay in memory until the decode ends, and an interlaced PNG, which keeps
-  // the even rows until its last pass. A band the sink refuses ends the
+  // stay in memory until the decode ends, an interlaced PNG, which keeps
+  // the even rows until its last pass, and a JPEG stored turned a quarter
+  // (EXIF 5 to 8), whose upright picture is gathered whole before its first
+  // band goes out (each of its rows needs every stored row). A band the sink
+  // refuses ends the
   // decode: false, with *err untouched (the sink keeps its own error). The
   // file is checked, as by DecodeTopLeft, before the first band and after
   // the last.

@@ -102,6 +102,14 @@ class ScalingSink final : public RowSink {
       }
     sums_.assign(static_cast<std::size_t>(region_.width) * region_.height * 3, 0.0f);
     row_.resize(static_cast<std::size_t>(region_.width) * 3);
+    // The source columns the taps read.
+    first_column_ = width;
+    int last_column = -1;
+    for (const Tap& t : columns_.taps) {
+      first_column_ = std::min(first_column_, t.source);
+      last_column = std::max(last_column, t.source);
+    }
+    unpacked_.resize(static_cast<std::size_t>(std::max(last_column - first_column_ + 1, 0)) * 4);
   }
 
   bool TakeBand(int first, Image& band) override {
@@ -113,19 +121,27 @@ class ScalingSink final : public RowSink {
     for (int r = 0; r < band.height; ++r) {
       const std::size_t y = static_cast<std::size_t>(first + r);
       if (y + 1 >= feeds_start_.size() || feeds_start_[y] == feeds_start_[y + 1]) continue;
-      const Colour* src = band.Row(r);
+      // Each source pixel is turned into numbers once, not once a tap (a
+      // shrinking tap set overlaps its neighbours').
+      // Four lanes a pixel (the fourth unused) so that a tap is one vector
+      // multiply and add.
+      const Colour* src = band.Row(r) + first_column_;
+      for (std::size_t i = 0; i < unpacked_.size(); i += 4, ++src) {
+        unpacked_[i] = static_cast<float>(RedOf(*src));
+        unpacked_[i + 1] = static_cast<float>(GreenOf(*src));
+        unpacked_[i + 2] = static_cast<float>(BlueOf(*src));
+        unpacked_[i + 3] = 0;
+      }
+      const float* source = unpacked_.data() - static_cast<std::ptrdiff_t>(first_column_) * 4;
+      const Tap* taps = columns_.taps.data();
       for (int u = 0; u < region_.width; ++u) {
-        float red = 0, green = 0, blue = 0;
+        float sum[4] = {0, 0, 0, 0};
         for (int t = columns_.start[u]; t < columns_.start[u + 1]; ++t) {
-          const Tap& tap = columns_.taps[static_cast<std::size_t>(t)];
-          const Colour c = src[tap.source];
-          red += tap.weight * static_cast<float>(RedOf(c));
-          green += tap.weight * static_cast<float>(GreenOf(c));
-          blue += tap.weight * static_cast<float>(BlueOf(c));
+          const float* c = source + static_cast<std::ptrdiff_t>(taps[t].source) * 4;
+          const float weight = taps[t].weight;
+          for (int k = 0; k < 4; ++k) sum[k] += weight * c[k];
         }
-        row_[3 * static_cast<std::size_t>(u)] = red;
-        row_[3 * static_cast<std::size_t>(u) + 1] = green;
-        row_[3 * static_cast<std::size_t>(u) + 2] = blue;
+        for (int k = 0; k < 3; ++k) row_[3 * static_cast<std::size_t>(u) + k] = sum[k];
       }
       for (int f = feeds_start_[y]; f < feeds_start_[y + 1]; ++f) {
         const Tap& feed = feeds_[static_cast<std::size_t>(f)];  // source = result row here
@@ -137,7 +153,14 @@ class ScalingSink final : public RowSink {
 
   Image Result() const {
     Image out = Image::Make(region_.width, region_.height);
-    auto level = [](float v) { return std::clamp(static_cast<int>(std::lround(v)), 0, 255); };
+    // std::lround, clamped, without a call: truncation and the exact
+    // fraction left (v - t is exact for a float and its integer part).
+    auto level = [](float v) {
+      const float clamped = std::clamp(v, -1.0f, 256.0f);
+      int t = static_cast<int>(clamped);
+      if (clamped - static_cast<float>(t) >= 0.5f) ++t;
+      return std::clamp(t, 0, 255);
+    };
     for (int y = 0; y < region_.height; ++y) {
       const float* sum = sums_.data() + static_cast<std::size_t>(y) * region_.width * 3;
       Colour* o = out.Row(y);
@@ -154,6 +177,8 @@ class ScalingSink final : public RowSink {
   std::vector<Tap> feeds_;  // .source holds the result row
   std::vector<float> sums_;  // RGB per result pixel
   std::vector<float> row_;   // one source row, scaled across
+  int first_column_ = 0;     // of the source the taps read from
+  std::vector<float> unpacked_;  // RGB0 of the source row from first_column_ on
 };
 
 ScaledRect Clip(ScaledRect r, int width, int height) {

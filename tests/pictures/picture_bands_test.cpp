@@ -23,7 +23,8 @@ struct Sample {
 
 // A picture of each kind of row order: bottom-up and top-down bitmaps, RLE
 // (rows skipped by a delta and ended early too), JPEG in one scan and in
-// several, plain and interlaced GIF frames inside a larger screen.
+// several, stored turned or flipped (EXIF), plain and interlaced GIF frames
+// inside a larger screen.
 std::vector<Sample> Samples(int w, int h) {
   const Image indexed = test::IndexedPicture(w, h, test::DistinctColours(200));
   const Image smooth = test::SmoothPicture(w, h);
@@ -41,6 +42,10 @@ std::vector<Sample> Samples(int w, int h) {
       {"BMP RLE4 top-down", bmp({"", 4, kBmpRle4, 40, true, {}})},
       {"JPEG", test::EncodeJpeg(smooth, {})},
       {"JPEG progressive", test::EncodeJpeg(smooth, {.progressive = true})},
+      {"JPEG stored turned (EXIF 6)", test::WithExifOrientation(test::EncodeJpeg(smooth, {}), 6)},
+      {"JPEG stored upside down (EXIF 3)", test::WithExifOrientation(test::EncodeJpeg(smooth, {}), 3)},
+      {"JPEG progressive stored transverse (EXIF 7)",
+       test::WithExifOrientation(test::EncodeJpeg(smooth, {.progressive = true}), 7)},
       {"GIF in a larger screen", test::EncodeGif(indexed, framed)},
       {"GIF interlaced in a larger screen", test::EncodeGif(indexed, framed_interlaced)},
   };

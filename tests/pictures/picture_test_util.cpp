@@ -198,4 +198,36 @@ Image Corner(const Image& img, int w, int h) {
   return out;
 }
 
+Bytes ExifBlock(int o, bool big_endian, std::uint16_t type, std::uint32_t count) {
+  Bytes tiff;
+  auto u16 = [&](std::uint16_t v) {
+    if (big_endian) tiff.insert(tiff.end(), {std::uint8_t(v >> 8), std::uint8_t(v)});
+    else tiff.insert(tiff.end(), {std::uint8_t(v), std::uint8_t(v >> 8)});
+  };
+  auto u32 = [&](std::uint32_t v) {
+    if (big_endian) { u16(std::uint16_t(v >> 16)); u16(std::uint16_t(v)); }
+    else { u16(std::uint16_t(v)); u16(std::uint16_t(v >> 16)); }
+  };
+  tiff.push_back(big_endian ? 'M' : 'I');
+  tiff.push_back(big_endian ? 'M' : 'I');
+  u16(42);
+  u32(8);  // IFD0 right after the header
+  u16(2);  // two entries: a make (ignored), then the orientation
+  u16(0x010F); u16(2); u32(4); u32(0x006f6f46);
+  u16(0x0112); u16(type); u32(count); u16(static_cast<std::uint16_t>(o)); u16(0);
+  u32(0);
+  Bytes app1 = {0xFF, 0xE1, 0, 0, 'E', 'x', 'i', 'f', 0, 0};
+  app1.insert(app1.end(), tiff.begin(), tiff.end());
+  const std::size_t length = app1.size() - 2;
+  app1[2] = static_cast<std::uint8_t>(length >> 8);
+  app1[3] = static_cast<std::uint8_t>(length);
+  return app1;
+}
+
+Bytes WithExifOrientation(Bytes jpeg, int orientation) {
+  const Bytes app1 = ExifBlock(orientation, false);
+  jpeg.insert(jpeg.begin() + 2, app1.begin(), app1.end());  // after SOI
+  return jpeg;
+}
+
 }  // namespace sz::test

@@ -79,6 +79,12 @@ Bytes EncodeJpeg(const Image& img, const JpegOptions& options);
 // RGB files only), as the reference for our decoder.
 Image FullJpegDecode(const Bytes& jpeg);
 
+// An APP1 EXIF block whose IFD0 holds the orientation `o` (1..8), in either
+// byte order; `type` and `count` can be made wrong.
+Bytes ExifBlock(int o, bool big_endian, std::uint16_t type = 3, std::uint32_t count = 1);
+// `jpeg` with an EXIF block of `orientation` right after its SOI.
+Bytes WithExifOrientation(Bytes jpeg, int orientation);
+
 struct GifOptions {
   bool interlaced = false;
   int transparent_index = -1;

@@ -12,35 +12,8 @@
 namespace sz {
 namespace {
 
+using test::ExifBlock;
 using test::JpegOptions;
-
-// An APP1 EXIF block whose IFD0 holds the orientation `o`, in either byte
-// order; `type` and `count` can be made wrong.
-Bytes ExifBlock(int o, bool big_endian, std::uint16_t type = 3, std::uint32_t count = 1) {
-  Bytes tiff;
-  auto u16 = [&](std::uint16_t v) {
-    if (big_endian) tiff.insert(tiff.end(), {std::uint8_t(v >> 8), std::uint8_t(v)});
-    else tiff.insert(tiff.end(), {std::uint8_t(v), std::uint8_t(v >> 8)});
-  };
-  auto u32 = [&](std::uint32_t v) {
-    if (big_endian) { u16(std::uint16_t(v >> 16)); u16(std::uint16_t(v)); }
-    else { u16(std::uint16_t(v)); u16(std::uint16_t(v >> 16)); }
-  };
-  tiff.push_back(big_endian ? 'M' : 'I');
-  tiff.push_back(big_endian ? 'M' : 'I');
-  u16(42);
-  u32(8);  // IFD0 right after the header
-  u16(2);  // two entries: a make (ignored), then the orientation
-  u16(0x010F); u16(2); u32(4); u32(0x006f6f46);
-  u16(0x0112); u16(type); u32(count); u16(static_cast<std::uint16_t>(o)); u16(0);
-  u32(0);
-  Bytes app1 = {0xFF, 0xE1, 0, 0, 'E', 'x', 'i', 'f', 0, 0};
-  app1.insert(app1.end(), tiff.begin(), tiff.end());
-  const std::size_t length = app1.size() - 2;
-  app1[2] = static_cast<std::uint8_t>(length >> 8);
-  app1[3] = static_cast<std::uint8_t>(length);
-  return app1;
-}
 
 Bytes WithBlock(Bytes jpeg, const Bytes& block) {
   jpeg.insert(jpeg.begin() + 2, block.begin(), block.end());  // after SOI
@@ -62,8 +35,28 @@ int MaxDifference(const Image& a, const Image& b) {
   return worst;
 }
 
+// Puts the bands of a decode together again.
+class Joined final : public RowSink {
+ public:
+  void Begin(int width, int height) override { whole = Image::Make(width, height, 0); }
+  bool TakeBand(int first, Image& band) override {
+    EXPECT_LE(band.height, band_rows);
+    for (int y = 0; y < band.height; ++y) std::copy_n(band.Row(y), band.width, whole.Row(first + y));
+    rows += band.height;
+    return true;
+  }
+  int band_rows = 1 << 30;
+  Image whole;
+  int rows = 0;
+};
+
+// The whole picture, its corner, its bands and its reduced and scaled
+// decodes all come out upright, whichever way the file is stored: the
+// reduced ones exactly as the stored picture reduced and then turned. The
+// picture is long enough both ways to be decoded in several stored bands.
 TEST(UprightJpeg, EveryOrientationComesOutTheSameUprightPicture) {
-  const Image upright = test::SmoothPicture(64, 40);
+  constexpr int kW = 72, kH = 136;
+  const Image upright = test::SmoothPicture(kW, kH);
   // Stored as a camera held that way would store it: the inverse turn.
   const int inverse[9] = {0, 1, 2, 3, 4, 5, 8, 7, 6};
   JpegOptions o;
@@ -71,19 +64,91 @@ TEST(UprightJpeg, EveryOrientationComesOutTheSameUprightPicture) {
   for (int orientation = 1; orientation <= 8; ++orientation)
     for (bool big_endian : {false, true}) {
       SCOPED_TRACE("orientation " + std::to_string(orientation) + (big_endian ? " MM" : " II"));
-      const Bytes file = WithBlock(test::EncodeJpeg(Upright(upright, inverse[orientation]), o),
-                                   ExifBlock(orientation, big_endian));
+      const Bytes plain = test::EncodeJpeg(Upright(upright, inverse[orientation]), o);
+      const Bytes file = WithBlock(plain, ExifBlock(orientation, big_endian));
       Error err;
       auto pic = OpenBytes(file, &err);
       ASSERT_TRUE(pic) << err.message;
-      EXPECT_EQ(pic->width(), 64);
-      EXPECT_EQ(pic->height(), 40);
+      EXPECT_EQ(pic->width(), kW);
+      EXPECT_EQ(pic->height(), kH);
       Image all, corner;
       ASSERT_TRUE(pic->DecodeAll(kWhite, &all, &err)) << err.message;
       EXPECT_LE(MaxDifference(all, upright), 6);
       ASSERT_TRUE(pic->DecodeTopLeft(30, 20, kWhite, &corner, &err)) << err.message;
       EXPECT_TRUE(test::SameImage(corner, test::Corner(all, 30, 20)));
+
+      auto stored = OpenBytes(plain, &err);
+      ASSERT_TRUE(stored) << err.message;
+      Joined stored_reduced;
+      const bool swap = SwapsSides(orientation);
+      ASSERT_TRUE(stored->DecodeReducedBands(swap ? kH / 4 : kW / 4, swap ? kW / 4 : kH / 4, 1000,
+                                             kWhite, stored_reduced, &err));
+      const Image reduced_upright = Upright(stored_reduced.whole, orientation);
+      ASSERT_EQ(reduced_upright.width, kW / 4);
+      for (int band_rows : {1, 3, 8, kH}) {
+        SCOPED_TRACE("bands of " + std::to_string(band_rows));
+        Joined bands, reduced;
+        bands.band_rows = reduced.band_rows = band_rows;
+        ASSERT_TRUE(pic->DecodeBands(band_rows, kWhite, bands, &err)) << err.message;
+        EXPECT_EQ(bands.rows, kH);
+        EXPECT_TRUE(test::SameImage(bands.whole, all));
+        ASSERT_TRUE(pic->DecodeReducedBands(kW / 4, kH / 4, band_rows, kWhite, reduced, &err))
+            << err.message;
+        EXPECT_EQ(reduced.rows, kH / 4);
+        EXPECT_TRUE(test::SameImage(reduced.whole, reduced_upright));
+      }
+      // Scaled: from the reduced upright picture (3/8 of the stored one).
+      Image scaled;
+      ASSERT_TRUE(DecodeScaled(*pic, 25, 47, {2, 1, 15, 40}, kWhite, &scaled, &err)) << err.message;
+      Joined stored_3_8;
+      ASSERT_TRUE(stored->DecodeReducedBands(swap ? 47 : 25, swap ? 25 : 47, 1000, kWhite,
+                                             stored_3_8, &err));
+      ASSERT_EQ(stored_3_8.whole.width, swap ? 51 : 27);
+      EXPECT_LE(MaxDifference(scaled, ScaleImage(Upright(stored_3_8.whole, orientation), 25, 47,
+                                                 {2, 1, 15, 40})),
+                1);
     }
+}
+
+// Bytes libjpeg skips between segments (it only warns) hide no EXIF block
+// behind them: the picture still comes out upright.
+TEST(UprightJpeg, BytesLibjpegSkipsBeforeTheExifBlockAreSkipped) {
+  const Image upright = test::SmoothPicture(40, 24);
+  JpegOptions o;
+  o.h_samp = o.v_samp = 1;
+  const Bytes stored = test::EncodeJpeg(Upright(upright, 8), o);  // shown turned clockwise (6)
+  const Bytes exif = ExifBlock(6, true);
+  const Bytes comment = {0xFF, 0xFE, 0, 5, 'h', 'i', '!'};
+  auto cat = [](std::initializer_list<Bytes> parts) {
+    Bytes all;
+    for (const Bytes& p : parts) all.insert(all.end(), p.begin(), p.end());
+    return all;
+  };
+  struct Case {
+    const char* name;
+    Bytes before_frame;  // put right after SOI
+  } cases[] = {
+      {"a stray byte", cat({{0x00}, exif})},
+      {"stray bytes", cat({{0x12, 0x34, 0x56}, exif})},
+      {"fill bytes", cat({{0xFF, 0xFF}, exif})},
+      {"a stuffed zero", cat({{0xFF, 0x00}, exif})},
+      {"a parameterless marker", cat({{0xFF, 0xD3, 0xFF, 0x01}, exif})},
+      {"a stray byte after a comment", cat({comment, {0x7F}, exif})},
+      {"stray bytes and fill bytes", cat({{0x20, 0x21, 0xFF, 0xFF}, comment, {0x00, 0xFF}, exif})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bytes file = WithBlock(stored, c.before_frame);
+    EXPECT_EQ(ReadJpegOrientation(MemoryByteSource(file.data(), file.size())), 6);
+    Error err;
+    auto pic = OpenBytes(file, &err);
+    ASSERT_TRUE(pic) << err.message;
+    EXPECT_EQ(pic->width(), 40);
+    EXPECT_EQ(pic->height(), 24);
+    Image all;
+    ASSERT_TRUE(pic->DecodeAll(kWhite, &all, &err)) << err.message;
+    EXPECT_LE(MaxDifference(all, upright), 6);
+  }
 }
 
 TEST(UprightJpeg, MissingOrDamagedOrientationLeavesThePictureAsStored) {
