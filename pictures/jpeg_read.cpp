@@ -24,7 +24,7 @@ constexpr int kMaxScans = 1000;
 // keeps the coefficients of the whole picture (two bytes a sample: 144 MB
 // for 48 megapixels at 4:2:0); a file that needs more is refused before
 // anything is allocated for it, whatever size its header claims.
-constexpr long kMemoryBudget = 192L * 1024 * 1024;
+constexpr long kMemoryBudget = static_cast<long>(kDecodeMemoryBudget);
 
 // libjpeg reports fatal errors through error_exit, which must not return:
 // ours records the reason and jumps back to the setjmp in ReadInfo or Decode.

@@ -140,21 +140,28 @@ class OrientingSink final : public RowSink {
 
   // The stored picture is stored_width x stored_height; the upright window
   // (window.max_width x window.max_height at most) is told to the sink.
-  void Start(int stored_width, int stored_height) {
+  // False when the upright window must be gathered apart and would take
+  // more than the decode budget; nothing is allocated then.
+  bool Start(int stored_width, int stored_height) {
     stored_w_ = stored_width;
     stored_h_ = stored_height;
     const int w = std::clamp(window_.max_width, 0, swap_ ? stored_h_ : stored_w_);
     const int h = std::clamp(window_.max_height, 0, swap_ ? stored_w_ : stored_h_);
+    one_band_ = window_.band_rows <= 0 || window_.band_rows >= h;
+    if (swap_ && !one_band_ &&
+        static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(h) * sizeof(Colour) >
+            kDecodeMemoryBudget)
+      return false;
     bands_.Reset(&sink_, w, h, window_, /*writes_whole_rows=*/true);
-    if (bands_.width() == 0 || bands_.height() == 0) return;
+    if (bands_.width() == 0 || bands_.height() == 0) return true;
     // The stored rectangle under the window: between the stored points of
     // its first and last pixels.
     const StoredPoint a = StoredPointOf(orientation_, 0, 0, stored_w_, stored_h_);
     const StoredPoint b = StoredPointOf(orientation_, w - 1, h - 1, stored_w_, stored_h_);
     x0_ = std::min(a.x, b.x), x1_ = std::max(a.x, b.x) + 1;
     y0_ = std::min(a.y, b.y), y1_ = std::max(a.y, b.y) + 1;
-    one_band_ = window_.band_rows <= 0 || window_.band_rows >= h;
     if (swap_ && !one_band_) gathered_ = Image::Make(w, h);
+    return true;
   }
   bool empty() const { return bands_.width() == 0 || bands_.height() == 0; }
   // The stored columns and rows the decoder must deliver: [0, x1) x [0, y1).
@@ -162,10 +169,12 @@ class OrientingSink final : public RowSink {
   int stored_y1() const { return y1_; }
 
   void Begin(int width, int height) override {
-    if (reduced_) Start(width, height);
+    if (reduced_ && !Start(width, height)) too_large_ = true;
   }
+  bool too_large() const { return too_large_; }
 
   bool TakeBand(int first, Image& band) override {
+    if (too_large_) return false;
     const int from = std::max(first, y0_), to = std::min(first + band.height, y1_);
     if (from >= to || empty()) return true;
     const int w = bands_.width();
@@ -220,6 +229,7 @@ class OrientingSink final : public RowSink {
   int stored_w_ = 0, stored_h_ = 0;
   int x0_ = 0, y0_ = 0, x1_ = 0, y1_ = 0;
   bool one_band_ = true;
+  bool too_large_ = false;  // the upright window told by Begin is over the budget
   Image gathered_;  // the upright window, when it goes on in several bands
   RowBands bands_;
 };
@@ -259,13 +269,21 @@ class JpegPicture final : public SourcePicture {
       stored.min_width = swap ? window.min_height : window.min_width;
       stored.min_height = swap ? window.min_width : window.min_height;
     } else {
-      upright.Start(stored_w, stored_h);
+      if (!upright.Start(stored_w, stored_h)) return TooLarge(reason);
       if (upright.empty()) return upright.Finish();
       stored.max_width = upright.stored_x1();
       stored.max_height = upright.stored_y1();
     }
     stored.band_rows = std::clamp(kStoredBandPixels / std::max(stored_w, 1), 16, 64);
-    return DecodeJpegFrom(src, stored, upright, reason) && upright.Finish();
+    if (!DecodeJpegFrom(src, stored, upright, reason))
+      return upright.too_large() ? TooLarge(reason) : false;
+    return upright.Finish();
+  }
+
+  bool TooLarge(std::string* reason) const {
+    *reason = std::string(kTooLargeToOpen) + " (" + std::to_string(width()) + " x " +
+              std::to_string(height()) + " pixels)";
+    return false;
   }
 
   int orientation_;  // EXIF, 1..8

@@ -30,6 +30,10 @@ constexpr std::uint64_t kMaxPicturePixels = std::uint64_t{1} << 30;
 // the decoder may take (a JPEG's budget, an interlaced PNG's in bands): such
 // a failure is kTooLarge.
 inline constexpr char kTooLargeToOpen[] = "picture is too large to open";
+// What one decode may keep beyond the band it hands on: a multi-scan JPEG's
+// coefficients, an interlaced PNG's even rows, a quarter-turned JPEG's
+// upright picture. One that needs more fails with kTooLargeToOpen.
+inline constexpr std::uint64_t kDecodeMemoryBudget = std::uint64_t{192} * 1024 * 1024;
 
 class PictureFile {
  public:

@@ -13,9 +13,8 @@ namespace sz {
 namespace {
 
 // What an interlaced file's decode may keep of its picture beyond the band
-// it hands on: the same budget as a JPEG's (jpeg_read.cpp). See
-// DecodeInterlaced for what is kept.
-constexpr std::uint64_t kMemoryBudget = std::uint64_t{192} * 1024 * 1024;
+// it hands on (see DecodeInterlaced for what is kept).
+constexpr std::uint64_t kMemoryBudget = kDecodeMemoryBudget;
 
 // An Adam7 file stores seven reduced pictures (passes) one after the
 // other; pass p (0..6) holds the pixels on a fixed lattice of the 8 x 8

@@ -187,5 +187,31 @@ TEST(PictureBands, FailedSaveLeavesTheTargetAlone) {
       << err.message;
 }
 
+// A JPEG stored turned a quarter gathers its upright picture whole before
+// its first band goes out: that picture is held to the decode budget, so a
+// small file claiming a large picture is refused before anything is
+// allocated for it.
+TEST(PictureBands, QuarterTurnedJpegOverTheBudgetIsTooLargeToOpen) {
+  Bytes jpeg = test::WithExifOrientation(test::EncodeJpeg(test::SmoothPicture(64, 48), {}), 6);
+  std::size_t sof = 0;
+  for (std::size_t i = 2; i + 1 < jpeg.size() && !sof; ++i)
+    if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) sof = i;
+  ASSERT_GT(sof, 0u);
+  // 20000 x 20000 pixels: 1.6 GB upright, far over the budget.
+  const std::uint8_t side[] = {0x4E, 0x20};
+  for (std::size_t at : {sof + 5, sof + 7}) std::copy(side, side + 2, jpeg.begin() + at);
+  auto picture = OpenBytes(jpeg);
+  ASSERT_TRUE(picture);
+  class Counter final : public RowSink {
+   public:
+    bool TakeBand(int, Image&) override { return ++bands > 0; }
+    int bands = 0;
+  } counter;
+  Error err;
+  EXPECT_FALSE(picture->DecodeBands(64, kBackground, counter, &err));
+  EXPECT_NE(err.message.find(kTooLargeToOpen), std::string::npos) << err.message;
+  EXPECT_EQ(counter.bands, 0);
+}
+
 }  // namespace
 }  // namespace sz
