@@ -80,14 +80,22 @@ TEST(ThemeFromSis, BackgroundFoundByItsLineWhenTwoWallpapersAreAlike) {
 // runs them under a memory cap).
 TEST(ThemeFromSis, RefusesFilesClaimingFarMoreThanAThemeHolds) {
   const std::vector<hostile::Bomb> bombs = hostile::Bombs(std::uint64_t{96} << 20);
-  const char* const reasons[] = {
-      "EidPic.mbm holds 50000 bitmaps; expected 5 (the banner and the four top pictures)",
-      "EidPic.mbm in it cannot be read: its data holds 4194372 bytes, more than the 1048576 expected",
-      "it is not a readable installation file (record 11613: the package lines take more than 4194304 "
-      "bytes to list)",
-      "EidPic.mbm in it cannot be read: its data holds 100663296 bytes, more than the 1048576 "
-      "expected",
-      "EidPic.mbm in it cannot be read: its data holds 2531320 bytes, more than the 1048576 expected",
+  // The message as it begins and ends (where the listing ran out of its
+  // budget depends on the size of the reader's structures).
+  struct Reason {
+    const char* begins;
+    const char* ends;
+  };
+  const Reason reasons[] = {
+      {"EidPic.mbm holds 50000 bitmaps; expected 5 (the banner and the four top pictures)", ""},
+      {"EidPic.mbm in it cannot be read: its data holds 4194372 bytes, more than the 1048576 "
+       "expected", ""},
+      {"it is not a readable installation file (record ",
+       ": the package lines take more than 4194304 bytes to list)"},
+      {"EidPic.mbm in it cannot be read: its data holds 100663296 bytes, more than the 1048576 "
+       "expected", ""},
+      {"EidPic.mbm in it cannot be read: its data holds 2531320 bytes, more than the 1048576 "
+       "expected", ""},
   };
   ASSERT_EQ(bombs.size(), std::size(reasons));
   for (std::size_t i = 0; i < bombs.size(); ++i) {
@@ -96,7 +104,13 @@ TEST(ThemeFromSis, RefusesFilesClaimingFarMoreThanAThemeHolds) {
     Error err;
     EXPECT_FALSE(ReadSisTheme(bombs[i].sis, "t.sis", &read, &err));
     EXPECT_EQ(err.code, ErrorCode::kBadData);
-    EXPECT_EQ(err.message, std::string("Couldn't open 't.sis': ") + reasons[i]);
+    const std::string begins = std::string("Couldn't open 't.sis': ") + reasons[i].begins;
+    const std::string ends = reasons[i].ends;
+    EXPECT_EQ(err.message.rfind(begins, 0), 0u) << err.message;
+    EXPECT_TRUE(err.message.size() >= begins.size() + ends.size() &&
+                err.message.compare(err.message.size() - ends.size(), ends.size(), ends) == 0)
+        << err.message;
+    if (ends.empty()) EXPECT_EQ(err.message, begins);
   }
   // A top picture claiming a vast size in a file small enough to inflate is
   // refused from its header, before its data are decoded.

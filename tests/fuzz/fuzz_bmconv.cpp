@@ -3,8 +3,9 @@
 //   BMP:  read as bmconv reads it; a picture that is accepted is packed at
 //         the depth, written compressed, read back: the stored buffer must
 //         come back unchanged.
-//   MBM:  read; an accepted file is written again, compressed and plain,
-//         and read back: the pixels must come back unchanged.
+//   MBM:  read; an accepted file is read again piece by piece (the same
+//         buffers), written again, compressed and plain, and read back: the
+//         pixels must come back unchanged.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -41,6 +42,16 @@ void FuzzMbm(const sz::Bytes& file) {
   std::vector<sz::MbmBitmap> bitmaps;
   std::string why;
   if (!sz::ReadMbm(file, &bitmaps, &why)) return;
+  // Read piece by piece, as bmconv /v and /u and the theme reader do, the
+  // same bitmaps come out.
+  std::vector<std::uint32_t> offsets;
+  Check(sz::ReadMbmTrailer(file, &offsets, &why) && offsets.size() == bitmaps.size());
+  for (std::size_t i = 0; i < offsets.size(); ++i) {
+    sz::MbmBitmap bm;
+    Check(sz::ReadMbmHeader(file, offsets[i], i, &bm, &why));
+    Check(sz::CheckMbmBitmap(file, offsets[i], i, bm, &why));
+    Check(sz::DecodeMbmBitmap(file, offsets[i], i, false, &bm, &why) && bm.data == bitmaps[i].data);
+  }
   for (bool compress : {true, false}) {
     sz::Bytes again;
     Check(sz::EncodeMbm(bitmaps, compress, &again, &why));
