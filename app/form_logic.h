@@ -1,8 +1,11 @@
 // What the window Form1 decides, apart from any toolkit: the layout of every
-// control, the captions and texts, what each click and each dropped file
-// does, and what the user is told. A window (Qt on Linux, Win32 on Windows)
-// builds its controls from Form1Controls(), implements FormView, and turns
-// each event into one call of FormLogic. The windows show; this decides.
+// control, the captions and texts, what each click, drop, key and turn of
+// the wheel does (and where: window pixels are mapped to screen pixels
+// here), what the user is told, and the start-up sequence. A window (Qt on
+// Linux, Win32 on Windows) builds its controls from Form1Controls(),
+// implements FormView, and turns each event into one call of FormLogic; each
+// main implements ProgramHost and calls RunProgram. The windows show; this
+// decides.
 #pragma once
 
 #include <array>
