@@ -650,8 +650,8 @@ TEST(RunProgramTest, ErrorBoxOrWindowThenNoticeThenRun) {
   const std::string folder = program.path().substr(0, program.path().size() - 1);
   EXPECT_EQ(RunProgram(host, folder, user.path()), 7);
   fs::current_path(before);
-  EXPECT_EQ(host.events,
-            (std::vector<std::string>{"window: " + program.path() + " " + program.path(), "run"}));
+  const std::string places = folder + static_cast<char>(fs::path::preferred_separator);
+  EXPECT_EQ(host.events, (std::vector<std::string>{"window: " + places + " " + places, "run"}));
 }
 
 TEST(StartUpTest, EntersProgramFolderSetsWorkFolderAndLoadsAssets) {
