@@ -1,5 +1,6 @@
 #include "app/form1.h"
 
+#include <algorithm>
 #include <map>
 
 #include <QApplication>
@@ -10,7 +11,6 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
-#include <QFile>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
@@ -19,15 +19,34 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QUrl>
+#include <QtMath>
 
 namespace sz {
 namespace {
 
 QRect ToQRect(PixelRect r) { return QRect(r.left, r.top, r.width, r.height); }
 
-// Paths travel to the core in the system's narrow encoding.
-std::string NativePath(const QString& path) { return QFile::encodeName(path).toStdString(); }
-QString FromNative(const std::string& path) { return QFile::decodeName(path.c_str()); }
+// Paths travel to the core as UTF-8 text (os/utf8_path.h), which is also how
+// Qt names files on this platform.
+std::string Utf8Path(const QString& path) { return path.toStdString(); }
+QString FromUtf8Path(const std::string& path) { return QString::fromStdString(path); }
+
+// The pixel a toolkit position lies in.
+QPoint PixelAt(QPointF p) { return QPoint(qFloor(p.x()), qFloor(p.y())); }
+
+// Qt's key codes as the form logic names them.
+FormKey KeyOf(int key) {
+  switch (key) {
+    case Qt::Key_Plus:
+      return FormKey::kPlus;
+    case Qt::Key_Minus:
+      return FormKey::kMinus;
+    case Qt::Key_Equal:
+      return FormKey::kEquals;
+    default:
+      return FormKey::kOther;
+  }
+}
 
 // The window's face at a size and stretch, measured as Qt lays it out.
 class QtMeasure : public TextMeasure {
@@ -87,9 +106,14 @@ Form1::Form1(std::unique_ptr<Theme> theme, const std::string& asset_folder, Seam
   QtMeasure measure(font());
   setFont(measure.FontFor(FitFont(font().pointSizeF(), kBaseDpi, measure)));
   BuildControls(asset_folder);
+  // The wheel reaches whichever widget Qt picks (the one under the pointer,
+  // or one that took it for its own); the logic decides, so every wheel
+  // event of the application passes here first.
+  qApp->installEventFilter(this);
 }
 
 Form1::~Form1() {
+  qApp->removeEventFilter(this);
   // The views go with the window, after the theme: stop them listening now.
   for (SurfaceView* view : findChildren<SurfaceView*>()) view->Detach();
 }
@@ -98,7 +122,6 @@ void Form1::BuildControls(const std::string& asset_folder) {
   // Children are created bottom first: each new widget lies above the ones
   // before it. Labels are painted on the window itself, under everything.
   QGroupBox* frame = nullptr;
-  std::map<std::string, QWidget*> by_name;
   for (const Control& c : Form1Controls(theme(), asset_folder)) {
     QWidget* parent = c.in_frame ? static_cast<QWidget*>(frame) : this;
     const QString text = QString::fromStdString(c.text);
@@ -126,7 +149,7 @@ void Form1::BuildControls(const std::string& asset_folder) {
             widget->setToolTip(QString::fromUtf8(kScreenTooltip));
             widget->setFocusPolicy(Qt::ClickFocus);
             widget->setContextMenuPolicy(Qt::DefaultContextMenu);
-            widget->installEventFilter(this);
+            screens_.push_back(widget);
           }
         break;
       case ControlKind::kFrame:
@@ -174,36 +197,36 @@ void Form1::BuildControls(const std::string& asset_folder) {
     }
     widget->setObjectName(c.name);
     if (c.kind != ControlKind::kSurface) widget->setGeometry(ToQRect(Pixels(c.place)));
-    by_name[c.name] = widget;
+    if (c.kind != ControlKind::kSurface) by_name_[c.name] = widget;
   }
-  lines_ = qobject_cast<QComboBox*>(by_name.at("Lines"));
-  wallpaper_ = qobject_cast<QComboBox*>(by_name.at("wallpaper"));
+  lines_ = qobject_cast<QComboBox*>(by_name_.at("Lines"));
+  wallpaper_ = qobject_cast<QComboBox*>(by_name_.at("wallpaper"));
   for (std::size_t i = 1; i < kFocusOrder.size(); ++i)
-    setTabOrder(by_name.at(kFocusOrder[i - 1]), by_name.at(kFocusOrder[i]));
+    setTabOrder(by_name_.at(kFocusOrder[i - 1]), by_name_.at(kFocusOrder[i]));
 }
 
-int Form1::SelectedPalette() const { return tab_strip_->currentIndex() + 1; }
+int Form1::SelectedTabIndex() const { return tab_strip_->currentIndex(); }
 
 std::string Form1::LinesText() const { return lines_->currentText().toStdString(); }
 std::string Form1::WallpaperText() const { return wallpaper_->currentText().toStdString(); }
 
-std::string Form1::AskFileToOpen(const OpenDialogSpec& spec) {
+std::string Form1::AskFileToOpen(const OpenDialogRequest& request) {
   // Made afresh each time so its file name starts empty. The desktop's own
   // dialog where the platform offers one (Qt falls back to its own).
-  QFileDialog dialog(this, spec.title, FromNative(spec.start_folder));
+  QFileDialog dialog(this, request.title, FromUtf8Path(request.start_folder));
   dialog.setObjectName("CMDialogBMP");
   dialog.setOption(QFileDialog::DontUseNativeDialog, seams_.qt_file_dialog);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::ExistingFile);
   QStringList filters;
-  for (const FileFilter& f : spec.filters)
+  for (const FileFilter& f : request.filters)
     filters << QString("%1 (%2)").arg(f.description, QString(f.patterns).replace(';', ' '));
   dialog.setNameFilters(filters);
   if (seams_.run_modal(dialog) != QDialog::Accepted) return {};
-  return NativePath(dialog.selectedFiles().value(0));
+  return Utf8Path(dialog.selectedFiles().value(0));
 }
 
-void Form1::ImportFile(const QString& path) { logic_->ImportFile(NativePath(path)); }
+void Form1::ImportFile(const QString& path) { logic_->ImportFile(Utf8Path(path)); }
 
 void Form1::SetBusy(bool busy) {
   if (!busy) {
@@ -240,14 +263,14 @@ void Form1::ShowMessage(const Message& message) {
     open->setObjectName("openFolder");
   }
   seams_.run_modal(box);
-  if (open && box.clickedButton() == open) seams_.open_folder(FromNative(message.open_folder));
+  if (open && box.clickedButton() == open) seams_.open_folder(FromUtf8Path(message.open_folder));
 }
 
 QString Form1::DroppedFile(const QMimeData* data, const QPoint& at) const {
   if (!data->hasUrls()) return {};
   std::vector<std::string> items;
-  for (const QUrl& url : data->urls()) items.push_back(url.isLocalFile() ? NativePath(url.toLocalFile()) : "");
-  return FromNative(FormLogic::DroppedFile(at.x(), at.y(), kBaseDpi, items));
+  for (const QUrl& url : data->urls()) items.push_back(url.isLocalFile() ? Utf8Path(url.toLocalFile()) : "");
+  return FromUtf8Path(FormLogic::DroppedFile(at.x(), at.y(), kBaseDpi, items));
 }
 
 void Form1::dragEnterEvent(QDragEnterEvent* event) {
@@ -271,42 +294,53 @@ void Form1::dropEvent(QDropEvent* event) {
 }
 
 bool Form1::eventFilter(QObject* watched, QEvent* event) {
-  auto* view = qobject_cast<SurfaceView*>(watched);
-  if (!view) return QWidget::eventFilter(watched, event);
-  // Only the front screen, the selected palette's, takes events; positions
-  // count in its drawn pixels, inside the one-pixel frame.
-  auto at = [](QPointF p) { return QPoint(static_cast<int>(p.x()) - 1, static_cast<int>(p.y()) - 1); };
+  auto* widget = qobject_cast<QWidget*>(watched);
+  // This window's own widgets only; the popups it opens are windows of
+  // their own.
+  if (!widget || (widget != this && !isAncestorOf(widget))) return false;
+  if (event->type() == QEvent::Wheel) return RouteWheel(widget, static_cast<QWheelEvent*>(event));
+  if (std::find(screens_.begin(), screens_.end(), widget) != screens_.end())
+    return ScreenEvent(widget, event);
+  return false;
+}
+
+bool Form1::RouteWheel(QWidget* receiver, QWheelEvent* event) {
+  // A turn the receiver ignores is offered to its parents and comes here
+  // again; only a turn handed to a combo box goes on, and asking again about
+  // it changes nothing.
+  const QPoint at = receiver->mapTo(this, PixelAt(event->position()));
+  const char* control = logic_->Wheel(at.x(), at.y(), kBaseDpi, event->angleDelta().y());
+  // The control the logic names takes it as its own; nothing else does.
+  if (!control) return true;
+  QWidget* target = by_name_.at(control);
+  return !(receiver == target || target->isAncestorOf(receiver));
+}
+
+bool Form1::ScreenEvent(QWidget* screen, QEvent* event) {
+  // Positions as the window's client area has them; the logic maps them to
+  // the screen's drawn pixels.
+  auto at = [&](QPointF p) { return screen->mapTo(this, PixelAt(p)); };
   switch (event->type()) {
     case QEvent::MouseButtonPress: {
       auto* mouse = static_cast<QMouseEvent*>(event);
       if (mouse->button() != Qt::LeftButton) return false;
       const QPoint p = at(mouse->position());
-      logic_->ScreenPress(p.x(), p.y());
+      logic_->ScreenPress(p.x(), p.y(), kBaseDpi);
       return true;
     }
     case QEvent::MouseMove: {
       auto* mouse = static_cast<QMouseEvent*>(event);
       if (!(mouse->buttons() & Qt::LeftButton)) return false;
       const QPoint p = at(mouse->position());
-      logic_->ScreenDrag(p.x(), p.y());
+      logic_->ScreenDrag(p.x(), p.y(), kBaseDpi);
       return true;
     }
     case QEvent::MouseButtonRelease:
       if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton) return false;
       logic_->ScreenRelease();
       return true;
-    case QEvent::Wheel: {
-      auto* wheel = static_cast<QWheelEvent*>(event);
-      const QPoint p = at(wheel->position());
-      logic_->ScreenWheel(p.x(), p.y(), wheel->angleDelta().y());
-      return true;
-    }
-    case QEvent::KeyPress: {
-      const int key = static_cast<QKeyEvent*>(event)->key();
-      if (key != Qt::Key_Plus && key != Qt::Key_Minus && key != Qt::Key_Equal) return false;
-      logic_->ScreenZoomKey(key != Qt::Key_Minus);
-      return true;
-    }
+    case QEvent::KeyPress:
+      return logic_->ScreenKey(KeyOf(static_cast<QKeyEvent*>(event)->key()));
     case QEvent::ContextMenu: {
       QMenu menu(this);
       menu.setObjectName("placeMenu");

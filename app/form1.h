@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -56,7 +57,7 @@ class Form1 : public QWidget, private FormView {
   Theme& theme() { return logic_->theme(); }
   const Options& options() const { return logic_->options(); }
   // The palette index (1..4) of the selected tab.
-  int SelectedPalette() const;
+  int SelectedPalette() const { return logic_->SelectedPalette(); }
 
   // The window's event routines, also reachable by clicking.
   void TabStrip1Click() { logic_->TabStrip1Click(); }
@@ -75,27 +76,35 @@ class Form1 : public QWidget, private FormView {
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
-  // The palette screens' mouse, wheel, key and context-menu events, handed
-  // to FormLogic (see FormLogic::ScreenPress and the rest).
+  // Installed on the application: the wheel anywhere in this window, and the
+  // palette screens' mouse, key and context-menu events, handed to FormLogic
+  // (see FormLogic::ScreenPress and the rest).
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   // FormView
-  std::string AskFileToOpen(const OpenDialogSpec& spec) override;
+  std::string AskFileToOpen(const OpenDialogRequest& request) override;
   void ShowMessage(const Message& message) override;
   void SetBusy(bool busy) override;
   bool AskYesNo(const std::string& question) override;
   void SetOptionTexts(const std::string& lines, const std::string& wallpaper) override;
-  int SelectedTab() const override { return SelectedPalette(); }
+  int SelectedTabIndex() const override;
   std::string LinesText() const override;
   std::string WallpaperText() const override;
 
   void BuildControls(const std::string& asset_folder);
   // The one local file a drag carries onto the screen area, or empty.
   QString DroppedFile(const QMimeData* data, const QPoint& at) const;
+  // A palette screen's event (not the wheel's); true when taken.
+  bool ScreenEvent(QWidget* screen, QEvent* event);
+  // A turn of the wheel delivered to `receiver`, one of this window's
+  // widgets; true when it goes no further.
+  bool RouteWheel(QWidget* receiver, QWheelEvent* event);
 
   Seams seams_;
   std::unique_ptr<FormLogic> logic_;
+  std::map<std::string, QWidget*> by_name_;  // the named controls, one each
+  std::vector<QWidget*> screens_;            // the palette screens' views
   TabStrip* tab_strip_ = nullptr;
   QComboBox* lines_ = nullptr;
   QComboBox* wallpaper_ = nullptr;

@@ -143,6 +143,21 @@ std::string WrapLines(const std::string& text, int width, const FontFit& fit, Te
   return lines + line;
 }
 
+// The platform's key codes as the form logic names them. The plus and minus
+// keys have their own codes on every layout.
+FormKey KeyOf(WPARAM key) {
+  switch (key) {
+    case VK_ADD:
+    case VK_OEM_PLUS:
+      return FormKey::kPlus;
+    case VK_SUBTRACT:
+    case VK_OEM_MINUS:
+      return FormKey::kMinus;
+    default:
+      return FormKey::kOther;
+  }
+}
+
 // The desktop's message font, the face every dialog uses.
 LOGFONTW MessageFont() {
   NONCLIENTMETRICSW metrics = {};
@@ -155,6 +170,131 @@ LOGFONTW MessageFont() {
   }
   return metrics.lfMessageFont;
 }
+
+// A modal dialog built in memory: a template with no item of its own (the
+// controls are made when it opens), so no resource file is needed.
+struct alignas(4) EmptyDialogTemplate {
+  DLGTEMPLATE dialog;
+  WORD menu, window_class, title;  // none, the dialog class, no title yet
+};
+
+// The message box for a message with details: the text, the details in a
+// scrollable read-only box below it, OK and, when offered, Open Folder. Laid
+// out in pixels at the form's dpi, in the form's font.
+class DetailsDialog {
+ public:
+  // IDOK when closed, kOpenFolder when the folder was asked for.
+  static constexpr int kOpenFolder = 100;
+  static INT_PTR Show(HWND owner, const Message& message, int dpi, HFONT font) {
+    EmptyDialogTemplate empty = {};
+    empty.dialog.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+    DetailsDialog dialog(message, dpi, font);
+    return ::DialogBoxIndirectParamW(::GetModuleHandleW(nullptr), &empty.dialog, owner, Proc,
+                                     reinterpret_cast<LPARAM>(&dialog));
+  }
+
+ private:
+  enum : int { kText = 101, kDetails = 102, kIcon = 103 };
+  DetailsDialog(const Message& message, int dpi, HFONT font)
+      : message_(message), dpi_(dpi), font_(font) {}
+
+  static INT_PTR CALLBACK Proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message == WM_INITDIALOG) {
+      ::SetWindowLongPtrW(hwnd, DWLP_USER, lparam);
+      reinterpret_cast<DetailsDialog*>(lparam)->Build(hwnd);
+      return FALSE;  // the focus is set
+    }
+    if (message == WM_COMMAND && HIWORD(wparam) == BN_CLICKED) {
+      const int id = LOWORD(wparam);
+      if (id == IDOK || id == IDCANCEL || id == kOpenFolder) {
+        ::EndDialog(hwnd, id == kOpenFolder ? kOpenFolder : IDOK);
+        return TRUE;
+      }
+    }
+    return FALSE;
+  }
+
+  HWND Add(HWND dialog, const wchar_t* window_class, const std::wstring& text, DWORD style,
+           int id, RECT at) {
+    HWND control = ::CreateWindowExW(
+        window_class == std::wstring(L"EDIT") ? WS_EX_CLIENTEDGE : 0, window_class, text.c_str(),
+        WS_CHILD | WS_VISIBLE | style, at.left, at.top, at.right - at.left, at.bottom - at.top,
+        dialog, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), ::GetModuleHandleW(nullptr),
+        nullptr);
+    ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+    return control;
+  }
+
+  void Build(HWND dialog) {
+    auto px = [this](int pixels) { return ScalePixels(pixels, dpi_); };
+    ::SetWindowTextW(dialog, Utf16FromUtf8(kMessageTitle).c_str());
+    RECT work = {0, 0, 1024, 768};
+    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    const int margin = px(11), gap = px(7);
+    const int width = std::min<int>(px(520), work.right - work.left - px(40));
+    const int icon = ::GetSystemMetrics(SM_CXICON);
+    // The text beside the icon, as high as it needs, up to a third of the
+    // desktop: the whole story is in the box below it.
+    const int text_left = margin + icon + gap, text_width = width - text_left - margin;
+    const std::wstring text = ControlText(message_.text);
+    RECT needed = {0, 0, text_width, 0};
+    ::HDC dc = ::GetDC(dialog);
+    ::HGDIOBJ old = ::SelectObject(dc, font_);
+    ::DrawTextW(dc, text.c_str(), int(text.size()), &needed,
+                DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
+    ::SelectObject(dc, old);
+    ::ReleaseDC(dialog, dc);
+    const int third = (work.bottom - work.top) / 3;
+    const int text_height = std::min<int>(std::max<int>(needed.bottom, icon), third);
+    int y = margin;
+    HWND picture = Add(dialog, L"STATIC", L"", SS_ICON, kIcon, {margin, y, margin + icon, y + icon});
+    ::SendMessageW(picture, STM_SETICON,
+                   reinterpret_cast<WPARAM>(::LoadIconW(
+                       nullptr, message_.failure ? IDI_WARNING : IDI_INFORMATION)),
+                   0);
+    Add(dialog, L"STATIC", text, SS_LEFT | SS_NOPREFIX, kText,
+        {text_left, y, text_left + text_width, y + text_height});
+    y += text_height + gap;
+    const int details_height = std::min(px(200), third);
+    HWND details = Add(dialog, L"EDIT", L"",
+                       ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | ES_AUTOHSCROLL | WS_VSCROLL |
+                           WS_HSCROLL | WS_TABSTOP,
+                       kDetails, {margin, y, width - margin, y + details_height});
+    // No limit: the platform's default stops at 32K characters.
+    ::SendMessageW(details, EM_SETLIMITTEXT, 0, 0);
+    ::SetWindowTextW(details, ControlText(message_.details).c_str());
+    y += details_height + gap;
+    // The buttons at the bottom right, OK rightmost.
+    const int button_width = px(75), button_height = px(23);
+    int x = width - margin - button_width;
+    HWND ok = Add(dialog, L"BUTTON", L"OK", BS_DEFPUSHBUTTON | WS_TABSTOP, IDOK,
+                  {x, y, x + button_width, y + button_height});
+    if (!message_.open_folder.empty()) {
+      x -= button_width + gap;
+      Add(dialog, L"BUTTON", L"Open Folder", BS_PUSHBUTTON | WS_TABSTOP, kOpenFolder,
+          {x, y, x + button_width, y + button_height});
+    }
+    y += button_height + margin;
+    // The frame around that client area, centred over the owner.
+    RECT frame = {0, 0, width, y};
+    ::AdjustWindowRectEx(&frame, static_cast<DWORD>(::GetWindowLongPtrW(dialog, GWL_STYLE)), FALSE,
+                         static_cast<DWORD>(::GetWindowLongPtrW(dialog, GWL_EXSTYLE)));
+    const int frame_width = frame.right - frame.left, frame_height = frame.bottom - frame.top;
+    RECT owner = work;
+    if (HWND parent = ::GetWindow(dialog, GW_OWNER)) ::GetWindowRect(parent, &owner);
+    int left = (owner.left + owner.right - frame_width) / 2;
+    int top = (owner.top + owner.bottom - frame_height) / 2;
+    left = std::max<int>(work.left, std::min<int>(left, work.right - frame_width));
+    top = std::max<int>(work.top, std::min<int>(top, work.bottom - frame_height));
+    ::SetWindowPos(dialog, nullptr, left, top, frame_width, frame_height,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+    ::SetFocus(ok);
+  }
+
+  const Message& message_;
+  int dpi_;
+  HFONT font_;
+};
 
 }  // namespace
 
@@ -417,29 +557,30 @@ LRESULT CALLBACK Form1::PictureProc(HWND hwnd, UINT message, WPARAM wparam, LPAR
   return ::DefWindowProcW(hwnd, message, wparam, lparam);
 }
 
-bool Form1::ScreenEvent(HWND hwnd, const Picture& picture, UINT message, WPARAM wparam,
-                        LPARAM lparam) {
-  // Client pixels to the screen's drawn pixels: inside the frame, at 96 dpi.
-  const int edge = std::max(1, ScalePixels(1, picture.dpi));
-  auto drawn = [&](POINT p) {
-    return POINT{(p.x - edge) * kBaseDpi / picture.dpi, (p.y - edge) * kBaseDpi / picture.dpi};
-  };
+bool Form1::ScreenEvent(HWND hwnd, const Picture&, UINT message, WPARAM wparam, LPARAM lparam) {
   auto client_at = [&](LPARAM l) {
     return POINT{static_cast<short>(LOWORD(l)), static_cast<short>(HIWORD(l))};
+  };
+  // From the screen's own pixels to the form's client area, where the logic
+  // counts.
+  auto form_at = [&](LPARAM l) {
+    POINT p = client_at(l);
+    ::MapWindowPoints(hwnd, hwnd_, &p, 1);
+    return p;
   };
   switch (message) {
     case WM_LBUTTONDOWN: {
       ::SetFocus(hwnd);
       ::SetCapture(hwnd);
-      const POINT p = drawn(client_at(lparam));
-      logic_->ScreenPress(p.x, p.y);
+      const POINT p = form_at(lparam);
+      logic_->ScreenPress(p.x, p.y, dpi_);
       return true;
     }
     case WM_MOUSEMOVE:
       if (::GetCapture() != hwnd || !(wparam & MK_LBUTTON)) return false;
       {
-        const POINT p = drawn(client_at(lparam));
-        logic_->ScreenDrag(p.x, p.y);
+        const POINT p = form_at(lparam);
+        logic_->ScreenDrag(p.x, p.y, dpi_);
       }
       return true;
     case WM_LBUTTONUP:
@@ -449,18 +590,8 @@ bool Form1::ScreenEvent(HWND hwnd, const Picture& picture, UINT message, WPARAM 
     case WM_CAPTURECHANGED:
       logic_->ScreenRelease();
       return true;
-    case WM_MOUSEWHEEL: {
-      POINT at = client_at(lparam);  // screen coordinates here
-      ::ScreenToClient(hwnd, &at);
-      const POINT p = drawn(at);
-      logic_->ScreenWheel(p.x, p.y, GET_WHEEL_DELTA_WPARAM(wparam));
-      return true;
-    }
     case WM_KEYDOWN:
-      if (wparam == VK_ADD || wparam == VK_OEM_PLUS) logic_->ScreenZoomKey(true);
-      else if (wparam == VK_SUBTRACT || wparam == VK_OEM_MINUS) logic_->ScreenZoomKey(false);
-      else return false;
-      return true;
+      return logic_->ScreenKey(KeyOf(wparam));
     case WM_CONTEXTMENU: {
       POINT at = client_at(lparam);
       if (lparam == -1) {  // from the keyboard: the screen's centre
@@ -559,11 +690,24 @@ LRESULT Form1::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
 }
 
 bool Form1::PreTranslate(const MSG& msg) {
-  if (msg.message != WM_KEYDOWN || msg.wParam != VK_TAB || !hwnd_ ||
-      !(msg.hwnd == hwnd_ || ::IsChild(hwnd_, msg.hwnd)))
-    return false;
-  MoveFocus(::GetKeyState(VK_SHIFT) < 0 ? -1 : 1);
-  return true;
+  if (!hwnd_ || !(msg.hwnd == hwnd_ || ::IsChild(hwnd_, msg.hwnd))) return false;
+  if (msg.message == WM_KEYDOWN && msg.wParam == VK_TAB) {
+    MoveFocus(::GetKeyState(VK_SHIFT) < 0 ? -1 : 1);
+    return true;
+  }
+  if (msg.message == WM_MOUSEWHEEL) {
+    // The platform sends the wheel to the control with the focus. While a
+    // combo box's list is open the list holds the mouse: it scrolls itself.
+    if (HWND capture = ::GetCapture(); capture && capture != hwnd_ && !::IsChild(hwnd_, capture))
+      return false;
+    POINT at = {static_cast<short>(LOWORD(msg.lParam)),  // on the desktop
+                static_cast<short>(HIWORD(msg.lParam))};
+    ::ScreenToClient(hwnd_, &at);
+    if (const char* control = logic_->Wheel(at.x, at.y, dpi_, GET_WHEEL_DELTA_WPARAM(msg.wParam)))
+      ::SendMessageW(by_name_.at(control), WM_MOUSEWHEEL, msg.wParam, msg.lParam);
+    return true;
+  }
+  return false;
 }
 
 void Form1::MoveFocus(int step) {
@@ -578,17 +722,17 @@ void Form1::MoveFocus(int step) {
   ::SetFocus(by_name_.at(kFocusOrder[next]));
 }
 
-std::string Form1::AskFileToOpen(const OpenDialogSpec& spec) {
+std::string Form1::AskFileToOpen(const OpenDialogRequest& request) {
   // "description NUL patterns NUL" for each entry, then one more NUL.
   std::wstring filter;
-  for (const FileFilter& f : spec.filters) {
+  for (const FileFilter& f : request.filters) {
     filter += Utf16FromUtf8(f.description);
     filter += L'\0';
     filter += Utf16FromUtf8(f.patterns);
     filter += L'\0';
   }
-  const std::wstring title = Utf16FromUtf8(spec.title);
-  const std::wstring folder = Utf16FromUtf8(spec.start_folder);
+  const std::wstring title = Utf16FromUtf8(request.title);
+  const std::wstring folder = Utf16FromUtf8(request.start_folder);
   std::wstring file(32768, L'\0');  // starts empty every time
   OPENFILENAMEW dialog = {};
   dialog.lStructSize = sizeof dialog;
@@ -608,12 +752,17 @@ std::string Form1::AskFileToOpen(const OpenDialogSpec& spec) {
 }
 
 void Form1::ShowMessage(const Message& message) {
-  // The platform's message box has no folding part: a tool's own output
-  // follows the message after a blank line.
-  std::string text = message.text;
-  if (!message.details.empty()) text += "\n\n" + message.details;
-  // Nor buttons of our own naming: a folder is offered by a question.
   const bool offer = !message.open_folder.empty();
+  // The platform's message box has no room for a tool's output, which may
+  // run to a megabyte: a message with details gets a dialog of our own.
+  if (!message.details.empty()) {
+    if (DetailsDialog::Show(hwnd_, message, dpi_, font_) == DetailsDialog::kOpenFolder)
+      ::ShellExecuteW(hwnd_, L"open", Utf16FromUtf8(message.open_folder).c_str(), nullptr, nullptr,
+                      SW_SHOWNORMAL);
+    return;
+  }
+  // Nor buttons of our own naming: a folder is offered by a question.
+  std::string text = message.text;
   if (offer) text += "\n\nOpen the folder?";
   const int answer =
       ::MessageBoxW(hwnd_, ControlText(text).c_str(), Utf16FromUtf8(kMessageTitle).c_str(),
@@ -642,9 +791,8 @@ void Form1::SetBusy(bool busy) {
   if (busy) ::RedrawWindow(hwnd_, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
 }
 
-int Form1::SelectedTab() const {
-  const LRESULT index = ::SendMessageW(by_name_.at("TabStrip1"), TCM_GETCURSEL, 0, 0);
-  return index < 0 ? 1 : int(index) + 1;
+int Form1::SelectedTabIndex() const {
+  return int(::SendMessageW(by_name_.at("TabStrip1"), TCM_GETCURSEL, 0, 0));
 }
 
 std::string Form1::LinesText() const { return WindowText(by_name_.at("Lines")); }

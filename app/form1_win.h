@@ -37,18 +37,20 @@ class Form1 : private FormView {
   HWND hwnd() const { return hwnd_; }
   // Shows a message box over the window, as the event routines do.
   void Tell(const Message& message) { ShowMessage(message); }
-  // Keys the window handles before any control sees them: Tab and
-  // Shift+Tab move the focus in kFocusOrder. True when `msg` was taken.
+  // Messages the window handles before any control sees them: Tab and
+  // Shift+Tab move the focus in kFocusOrder; the wheel goes where
+  // FormLogic::Wheel says, whichever control has the focus. True when `msg`
+  // was taken.
   bool PreTranslate(const MSG& msg);
 
  private:
   // FormView
-  std::string AskFileToOpen(const OpenDialogSpec& spec) override;
+  std::string AskFileToOpen(const OpenDialogRequest& request) override;
   void ShowMessage(const Message& message) override;
   void SetBusy(bool busy) override;
   bool AskYesNo(const std::string& question) override;
   void SetOptionTexts(const std::string& lines, const std::string& wallpaper) override;
-  int SelectedTab() const override;
+  int SelectedTabIndex() const override;
   std::string LinesText() const override;
   std::string WallpaperText() const override;
 
@@ -64,12 +66,12 @@ class Form1 : private FormView {
     Surface* surface = nullptr;
     Image image;
     int dpi = kBaseDpi;
-    // A palette screen: its mouse, wheel, key and context-menu events go to
-    // the form's logic.
+    // A palette screen: its mouse, key and context-menu events go to the
+    // form's logic.
     Form1* screen_of = nullptr;
   };
   // A palette screen's events (see FormLogic::ScreenPress and the rest);
-  // true when taken.
+  // true when taken. The wheel comes through PreTranslate.
   bool ScreenEvent(HWND hwnd, const Picture& picture, UINT message, WPARAM wparam, LPARAM lparam);
   static LRESULT CALLBACK PictureProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
 

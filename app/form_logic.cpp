@@ -1,5 +1,6 @@
 #include "app/form_logic.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -7,7 +8,7 @@
 #include <system_error>
 
 #include "editor/commands.h"
-#include "editor/theme_from_sis.h"
+#include "editor/open_file.h"
 #include "export/settings.h"
 #include "export/text_files.h"
 #include "os/file_util.h"
@@ -187,16 +188,22 @@ void FormLogic::Run(Command command) {
   }
 }
 
-void FormLogic::TabStrip1Click() { theme_->screen(view_.SelectedTab()).BringToFront(); }
+int FormLogic::SelectedPalette() const {
+  const int index = view_.SelectedTabIndex();
+  return index >= 0 && index < kPaletteCount ? index + 1 : 1;
+}
+
+void FormLogic::TabStrip1Click() { theme_->screen(SelectedPalette()).BringToFront(); }
 
 void FormLogic::Command1Click() {
   // CMDialogBMP: its file name starts empty every time; it opens in the
   // folder last chosen from.
-  const OpenDialogSpec spec{"BMP, JPG, GIF",
-                            {{"Images", "*.bmp;*.jpg;*.gif"},
-                             {"All pictures and themes", "*.bmp;*.jpg;*.jpeg;*.gif;*.png;*.sis"}},
-                            open_folder_};
-  const std::string path = view_.AskFileToOpen(spec);
+  const OpenDialogRequest request{
+      "BMP, JPG, GIF",
+      {{"Images", "*.bmp;*.jpg;*.gif"},
+       {"All pictures and themes", "*.bmp;*.jpg;*.jpeg;*.gif;*.png;*.sis"}},
+      open_folder_};
+  const std::string path = view_.AskFileToOpen(request);
   if (path.empty()) return;
   open_folder_ = Utf8FromPath(PathFromUtf8(path).parent_path());
   ImportFile(path);
@@ -204,10 +211,22 @@ void FormLogic::Command1Click() {
 
 void FormLogic::ImportFile(const std::string& path) {
   if (path.empty()) return;
-  if (IsThemeFile(path)) return OpenTheme(path);
+  // A theme replaces every screen: asked first when that loses changes.
+  const auto may_replace_screens = [&] {
+    return !ScreensChanged() ||
+           view_.AskYesNo("Open the theme '" + path +
+                          "'?\n\nIt replaces all four screens; the changes made to them are lost.");
+  };
+  OpenedFile opened;
   Error err;
-  if (!ImportPicture(*theme_, view_.SelectedTab(), path, options_, &err))
+  if (!OpenFileIntoTheme(*theme_, SelectedPalette(), path, options_, may_replace_screens, &opened,
+                         &err)) {
     view_.ShowMessage({true, err.message, {}});
+    return;
+  }
+  if (opened.kind != OpenedKind::kTheme) return;
+  view_.SetOptionTexts(opened.lines_text, opened.wallpaper_text);
+  RememberScreens();
 }
 
 void FormLogic::Command2Click() {
@@ -252,7 +271,7 @@ void FormLogic::Command2Click() {
 
 void FormLogic::TestClick() {
   Error err;
-  if (!StampBanner(*theme_, view_.SelectedTab(), &err)) view_.ShowMessage({true, err.message, {}});
+  if (!StampBanner(*theme_, SelectedPalette(), &err)) view_.ShowMessage({true, err.message, {}});
 }
 
 const char* const kScreenTooltip =
@@ -263,65 +282,80 @@ const std::array<PlaceMenuEntry, 4> kPlaceMenu = {{{"Actual size (top-left)", Pl
                                                    {"Fit the whole picture", PlaceMode::kFit},
                                                    {"Centre", PlaceMode::kCentre}}};
 
-bool FormLogic::ScreenPlaceable() { return !theme_->placed(view_.SelectedTab()).empty(); }
+bool FormLogic::ScreenPlaceable() { return !theme_->placed(SelectedPalette()).empty(); }
+
+PixelPoint FormLogic::ScreenPixel(int x, int y, int dpi) {
+  const PixelRect screen = Pixels(kSurfaces, dpi);
+  const int edge = std::max(1, ScalePixels(1, dpi));
+  // Rounded down on both sides of the frame: a drag past the left edge keeps
+  // counting -1, -2, ... rather than pausing at 0.
+  auto drawn = [dpi](int pixels) {
+    const int scaled = pixels * kBaseDpi;
+    return scaled >= 0 ? scaled / dpi : -((-scaled + dpi - 1) / dpi);
+  };
+  return {drawn(x - screen.left - edge), drawn(y - screen.top - edge)};
+}
 
 bool FormLogic::Place(const Placement& placement) {
   Error err;
-  if (PlacePicture(*theme_, view_.SelectedTab(), placement, options_, &err)) return true;
+  if (PlacePicture(*theme_, SelectedPalette(), placement, options_, &err)) return true;
   dragging_ = false;
   view_.ShowMessage({true, err.message, {}});
   return false;
 }
 
-void FormLogic::ScreenPress(int x, int y) {
-  if (!ScreenPlaceable()) return;
+void FormLogic::ScreenPress(int x, int y, int dpi) {
+  // The screen's view, its frame included, is the screen area.
+  if (!ScreenPlaceable() || !Pixels(kSurfaces, dpi).Contains(x, y)) return;
+  const PixelPoint at = ScreenPixel(x, y, dpi);
   dragging_ = true;
-  drag_x_ = x;
-  drag_y_ = y;
-  drag_from_ = theme_->placed(view_.SelectedTab()).placement();
+  drag_x_ = at.x;
+  drag_y_ = at.y;
+  drag_from_ = theme_->placed(SelectedPalette()).placement();
 }
 
-void FormLogic::ScreenDrag(int x, int y) {
+void FormLogic::ScreenDrag(int x, int y, int dpi) {
+  if (!dragging_) return;
   // Measured from where the drag started, so rounding never accumulates.
-  if (dragging_) Place(Moved(drag_from_, x - drag_x_, y - drag_y_));
+  const PixelPoint at = ScreenPixel(x, y, dpi);
+  Place(Moved(drag_from_, at.x - drag_x_, at.y - drag_y_));
 }
 
 void FormLogic::ScreenRelease() { dragging_ = false; }
 
-void FormLogic::ScreenWheel(int x, int y, int delta) {
+void FormLogic::Zoom(PixelPoint at, int delta) {
   if (!ScreenPlaceable() || delta == 0) return;
-  const PlacedPicture& placed = theme_->placed(view_.SelectedTab());
-  const Placement to = Zoomed(placed.placement(), std::pow(kZoomStep, delta / 120.0), x, y,
+  const PlacedPicture& placed = theme_->placed(SelectedPalette());
+  const Placement to = Zoomed(placed.placement(), std::pow(kZoomStep, delta / 120.0), at.x, at.y,
                               placed.width(), placed.height());
   // A drag goes on from the zoomed placement.
-  if (Place(to) && dragging_) drag_from_ = Moved(to, drag_x_ - x, drag_y_ - y);
+  if (Place(to) && dragging_) drag_from_ = Moved(to, drag_x_ - at.x, drag_y_ - at.y);
 }
 
-void FormLogic::ScreenZoomKey(bool zoom_in) {
-  ScreenWheel(kScreenWidth / 2, kScreenHeight / 2, zoom_in ? 120 : -120);
+bool FormLogic::ScreenKey(FormKey key) {
+  if (key == FormKey::kOther) return false;
+  Zoom({kScreenWidth / 2, kScreenHeight / 2}, key == FormKey::kMinus ? -120 : 120);
+  return true;
+}
+
+const char* FormLogic::Wheel(int x, int y, int dpi, int delta) {
+  if (Pixels(kSurfaces, dpi).Contains(x, y)) {
+    Zoom(ScreenPixel(x, y, dpi), delta);
+    return nullptr;
+  }
+  struct Combo {
+    const char* name;
+    ::sz::Place place;
+  };
+  for (const Combo& combo : {Combo{"wallpaper", kWallpaper}, Combo{"Lines", kLines}})
+    if (Pixels(combo.place, dpi).Contains(x, y)) return combo.name;
+  return nullptr;
 }
 
 void FormLogic::ScreenMenu(PlaceMode mode) {
   if (!ScreenPlaceable()) return;
-  const PlacedPicture& placed = theme_->placed(view_.SelectedTab());
+  const PlacedPicture& placed = theme_->placed(SelectedPalette());
   Place(PlacementFor(mode, placed.width(), placed.height(), placed.placement().scale));
-}
-
-void FormLogic::OpenTheme(const std::string& path) {
-  // Read and checked first: a file that is not a theme needs no question.
-  SisTheme read;
-  Error err;
-  if (!ReadSisThemeFile(path, &read, &err)) {
-    view_.ShowMessage({true, err.message, {}});
-    return;
-  }
-  if (ScreensChanged() &&
-      !view_.AskYesNo("Open the theme '" + path +
-                      "'?\n\nIt replaces all four screens; the changes made to them are lost."))
-    return;
-  ApplySisTheme(*theme_, read);
-  view_.SetOptionTexts(read.lines_text(), read.wallpaper_text());
-  RememberScreens();
 }
 
 void FormLogic::RememberScreens() {
@@ -383,6 +417,24 @@ std::unique_ptr<Theme> LoadStartTheme(const std::string& asset_folder,
   }
   theme->work_folder = work_folder;
   return theme;
+}
+
+int RunProgram(ProgramHost& host, const std::string& program_folder,
+               const std::string& user_folder) {
+  return RunProgram(host, StartUp(program_folder, user_folder));
+}
+
+int RunProgram(ProgramHost& host, const StartPlaces& places) {
+  Message failure;
+  std::unique_ptr<Theme> theme = LoadStartTheme(places.asset_folder, places.work_folder, &failure);
+  if (!theme) {
+    host.ShowStartFailure(failure);
+    return 1;
+  }
+  host.ShowWindow(std::move(theme), places.asset_folder);
+  // Over the window, so the user sees what it is about.
+  if (!places.notice.text.empty()) host.ShowNotice(places.notice);
+  return host.RunUntilClosed();
 }
 
 const char* const kNoDisplayMessage =

@@ -1,8 +1,11 @@
 // What the window Form1 decides, apart from any toolkit: the layout of every
-// control, the captions and texts, what each click and each dropped file
-// does, and what the user is told. A window (Qt on Linux, Win32 on Windows)
-// builds its controls from Form1Controls(), implements FormView, and turns
-// each event into one call of FormLogic. The windows show; this decides.
+// control, the captions and texts, what each click, drop, key and turn of
+// the wheel does (and where: window pixels are mapped to screen pixels
+// here), what the user is told, and the start-up sequence. A window (Qt on
+// Linux, Win32 on Windows) builds its controls from Form1Controls(),
+// implements FormView, and turns each event into one call of FormLogic; each
+// main implements ProgramHost and calls RunProgram. The windows show; this
+// decides.
 #pragma once
 
 #include <array>
@@ -34,6 +37,9 @@ struct PixelRect {
 };
 struct PixelSize {
   int width, height;
+};
+struct PixelPoint {
+  int x, y;
 };
 
 constexpr int kBaseDpi = 96;
@@ -79,7 +85,7 @@ struct FileFilter {
 
 // The Open dialog of Command1 (CMDialogBMP): its title and its filter
 // entries, the first one chosen. It starts with an empty file name.
-struct OpenDialogSpec {
+struct OpenDialogRequest {
   const char* title;  // "BMP, JPG, GIF"
   // The dialog's own entry, then every kind of file the program opens.
   FileFilter filters[2];
@@ -166,7 +172,11 @@ FontFit FitFont(double start_points, int dpi, TextMeasure& measure);
 struct Message {
   bool failure = false;
   std::string text;
-  std::string details;  // a tool's own output, shown on demand; may be empty
+  // A tool's own output, which may run to a megabyte; may be empty. Shown
+  // apart from the text, never appended to it: the text already quotes its
+  // start, and a box holding all of it would outgrow the screen. Each view
+  // shows it scrollable, on demand or in a dialog of its own.
+  std::string details;
   // A folder the message offers to open in the desktop's file manager (the
   // installation file's); empty: no offer.
   std::string open_folder;
@@ -178,13 +188,15 @@ class FormView {
   virtual ~FormView() = default;
   // Shows the Open dialog; the chosen file, or empty when the user cancelled
   // or named no file.
-  virtual std::string AskFileToOpen(const OpenDialogSpec& spec) = 0;
+  virtual std::string AskFileToOpen(const OpenDialogRequest& request) = 0;
   virtual void ShowMessage(const Message& message) = 0;
   // The busy cursor, on before a long command and off after it. Turning it
   // on must show it at once: the command blocks the window.
   virtual void SetBusy(bool busy) = 0;
-  // The palette index (1..4) of the selected tab.
-  virtual int SelectedTab() const = 0;
+  // The tab strip's selection as the toolkit reports it: the selected tab's
+  // index from 0, or -1 when no tab is selected. FormLogic::SelectedPalette
+  // turns it into a palette.
+  virtual int SelectedTabIndex() const = 0;
   // The two combo boxes' text as it stands, as typed.
   virtual std::string LinesText() const = 0;
   virtual std::string WallpaperText() const = 0;
@@ -212,6 +224,12 @@ extern const std::array<PlaceMenuEntry, 4> kPlaceMenu;
 // One wheel notch (120 eighths of a degree) or one + / - key press zooms by this.
 constexpr double kZoomStep = 1.25;
 
+// A key pressed over the selected screen, named apart from any toolkit: each
+// window maps its own key codes to these, by the key's label. The plus and
+// minus keys of the main keyboard and of the number pad alike; kEquals is
+// the unshifted plus key on many layouts.
+enum class FormKey { kOther, kPlus, kMinus, kEquals };
+
 // Form1's event routines over a theme and a view.
 class FormLogic {
  public:
@@ -238,8 +256,18 @@ class FormLogic {
   void Command2Click();   // "Save SIS"
   void TestClick();       // the banner stamp
 
-  // Imports `path` into the selected palette, as Command1 does after its
-  // dialog; an empty path changes nothing. A failure is shown as a message.
+  // The palette (1..4) of the selected tab; palette 1 when the view reports
+  // no tab selected (or one it does not have), as palette 1's screen lies in
+  // front at the start. Every routine works on this palette.
+  int SelectedPalette() const;
+
+  // Opens `path` into the theme, as Command1 does after its dialog and a
+  // drop does: one call of OpenFileIntoTheme (editor/open_file.h). A picture
+  // is imported into the selected palette. An installation file saved before
+  // (".sis") replaces all four screens and both options, after the user
+  // agrees when a screen was changed since the start or the last theme
+  // opened. An empty path changes nothing; a failure is shown as a message
+  // and changes nothing.
   void ImportFile(const std::string& path);
 
   // Files dragged onto the window at (x, y), pixels of the client area at
@@ -250,27 +278,45 @@ class FormLogic {
   // Imports what DroppedFile takes; anything else changes nothing.
   void Drop(int x, int y, int dpi, const std::vector<std::string>& items);
 
-  // Opens an installation file saved before (what ImportFile does with a
-  // ".sis"): all four screens and both options are replaced, after the
-  // user agrees when a screen was changed since the start or the last theme
-  // opened. A file that is not a theme is reported and changes nothing.
-  void OpenTheme(const std::string& path);
-
   // The mouse, the wheel, the + and - keys and the context menu over the
-  // selected palette's screen, at (x, y) in the screen's own pixels (0..175,
-  // 0..219). They move and zoom the imported picture (see
+  // selected palette's screen. They move and zoom the imported picture (see
   // editor/placement.h); a screen still showing its sample ignores them. A
   // picture that can no longer be read is reported, and the screen stays.
-  void ScreenPress(int x, int y);  // left button down: a drag starts
-  void ScreenDrag(int x, int y);   // moved with the button down
+  //
+  // Points are as the window reports them: (x, y) in pixels of its client
+  // area at `dpi`. The logic maps them to the screen's own pixels
+  // (ScreenPixel). Whichever palette screen the toolkit delivered an event
+  // to, it acts on the selected palette's, the one in front.
+  //
+  // The left button went down on the screen: a drag starts. A press off the
+  // screen area (kSurfaces, the screen's frame included) starts none.
+  void ScreenPress(int x, int y, int dpi);
+  void ScreenDrag(int x, int y, int dpi);  // moved with the button down
   void ScreenRelease();
-  // `delta` in eighths of a degree, positive away from the user: zoom in.
-  void ScreenWheel(int x, int y, int delta);
-  void ScreenZoomKey(bool zoom_in);  // around the screen's centre
+  // A key pressed while the screen has the focus: plus (or equals) zooms in
+  // around the screen's centre, minus zooms out. False for any other key,
+  // which the window then handles as it would.
+  bool ScreenKey(FormKey key);
+  // The wheel turned by `delta` (eighths of a degree, positive away from the
+  // user) with the pointer at (x, y), wherever the focus is: the wheel acts
+  // on what lies under the pointer. Over the screen area (as for a press) it
+  // zooms the selected picture around the pointer, in when positive, and
+  // returns null. Over a combo box it returns that control's name
+  // ("wallpaper", "Lines"): the window hands the turn to it, and it steps
+  // through its list as the platform's combo boxes do. Anywhere else the
+  // turn does nothing and it returns null.
+  const char* Wheel(int x, int y, int dpi, int delta);
   void ScreenMenu(PlaceMode mode);
   // Whether the selected screen has a picture to place (the menu's entries
   // are enabled).
   bool ScreenPlaceable();
+
+  // The screen pixel under (x, y), a point of the client area in pixels at
+  // `dpi`: counted from the top-left drawn pixel, inside the screen's flat
+  // frame (one pixel at 96 dpi, scaled with the dpi but never thinner), in
+  // 96-dpi pixels rounded down. The drawn pixels are 0..175 and 0..219;
+  // points off the screen map outside that range.
+  static PixelPoint ScreenPixel(int x, int y, int dpi);
 
  private:
   class ViewOptions : public Options {
@@ -296,6 +342,8 @@ class FormLogic {
   bool ScreensChanged();
   // Places the selected screen's picture; false (and told) on failure.
   bool Place(const Placement& placement);
+  // Zooms by `delta` (eighths of a degree) around screen pixel `at`.
+  void Zoom(PixelPoint at, int delta);
   // A drag in progress: where it started and the placement then.
   bool dragging_ = false;
   int drag_x_ = 0, drag_y_ = 0;
@@ -331,6 +379,32 @@ StartPlaces StartUp(const std::string& program_folder, const std::string& user_f
 // with the message to show when an asset is missing or unreadable.
 std::unique_ptr<Theme> LoadStartTheme(const std::string& asset_folder,
                                       const std::string& work_folder, Message* failure);
+
+// What the program's start needs of a platform: an error box, the window and
+// its event loop. Each main implements it; RunProgram decides the order.
+class ProgramHost {
+ public:
+  virtual ~ProgramHost() = default;
+  // Says why the program cannot start, in an error box of its own: no window
+  // is shown, now or later.
+  virtual void ShowStartFailure(const Message& failure) = 0;
+  // Makes the window over `theme` (its work folder set) and shows it, painted;
+  // `asset_folder` (ending in a separator) holds the icon and the credits.
+  virtual void ShowWindow(std::unique_ptr<Theme> theme, const std::string& asset_folder) = 0;
+  // Tells `notice` in a message box over the window.
+  virtual void ShowNotice(const Message& notice) = 0;
+  // Runs the window until the user closes it; the program's exit code.
+  virtual int RunUntilClosed() = 0;
+};
+
+// The program's whole run: StartUp in `program_folder` (see there for
+// `user_folder`), the theme loaded from the assets, then either the error
+// box and exit code 1, or the window, then StartUp's notice over it when
+// there is one, then the window's run until it is closed.
+int RunProgram(ProgramHost& host, const std::string& program_folder,
+               const std::string& user_folder = "");
+// The same from the places StartUp picked.
+int RunProgram(ProgramHost& host, const StartPlaces& places);
 
 // Whether the Qt window has a display to open on: a platform named by
 // `-platform` among the arguments or by QT_QPA_PLATFORM, or a display named

@@ -4,6 +4,7 @@
 // the instance the manifest step may start.
 #include "app/form1_win.h"  // first: see there
 
+#include <memory>
 #include <string>
 
 #include "os/process.h"
@@ -38,28 +39,41 @@ std::string ProgramFolder() {
   return folder;
 }
 
+// The program's start on Win32: an error box with no window behind it, then
+// the window over its message loop.
+class Win32Host : public sz::ProgramHost {
+ public:
+  explicit Win32Host(int show_command) : show_command_(show_command) {}
+
+  void ShowStartFailure(const sz::Message& failure) override {
+    ::MessageBoxW(nullptr, sz::Utf16FromUtf8(failure.text).c_str(),
+                  sz::Utf16FromUtf8(sz::kMessageTitle).c_str(), MB_OK | MB_ICONERROR);
+  }
+  void ShowWindow(std::unique_ptr<sz::Theme> theme, const std::string& asset_folder) override {
+    form_ = std::make_unique<sz::Form1>(std::move(theme), asset_folder);
+    ::ShowWindow(form_->hwnd(), show_command_);
+    ::UpdateWindow(form_->hwnd());
+  }
+  void ShowNotice(const sz::Message& notice) override { form_->Tell(notice); }
+  int RunUntilClosed() override {
+    MSG msg;
+    while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
+      if (form_->PreTranslate(msg)) continue;
+      ::TranslateMessage(&msg);
+      ::DispatchMessageW(&msg);
+    }
+    return static_cast<int>(msg.wParam);
+  }
+
+ private:
+  int show_command_;
+  std::unique_ptr<sz::Form1> form_;
+};
+
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int show_command) {
   BecomeDpiAware();
-  const sz::StartPlaces places = sz::StartUp(ProgramFolder());
-  sz::Message failure;
-  std::unique_ptr<sz::Theme> theme =
-      sz::LoadStartTheme(places.asset_folder, places.work_folder, &failure);
-  if (!theme) {
-    ::MessageBoxW(nullptr, sz::Utf16FromUtf8(failure.text).c_str(),
-                  sz::Utf16FromUtf8(sz::kMessageTitle).c_str(), MB_OK | MB_ICONERROR);
-    return 1;
-  }
-  sz::Form1 form(std::move(theme), places.asset_folder);
-  ::ShowWindow(form.hwnd(), show_command);
-  ::UpdateWindow(form.hwnd());
-  if (!places.notice.text.empty()) form.Tell(places.notice);
-  MSG msg;
-  while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
-    if (form.PreTranslate(msg)) continue;
-    ::TranslateMessage(&msg);
-    ::DispatchMessageW(&msg);
-  }
-  return static_cast<int>(msg.wParam);
+  Win32Host host(show_command);
+  return sz::RunProgram(host, ProgramFolder());
 }

@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QEvent>
-#include <QFile>
 #include <QMessageBox>
 
 #include "app/form1.h"
@@ -38,24 +37,42 @@ class FirstPaint : public QObject {
 }  // namespace
 
 StartPlaces StartUp(const QString& program_folder, const std::string& user_folder) {
-  return StartUp(QFile::encodeName(QDir::toNativeSeparators(program_folder)).toStdString(),
-                 user_folder);
+  // Paths travel to the core as UTF-8 text (os/utf8_path.h).
+  return StartUp(QDir::toNativeSeparators(program_folder).toStdString(), user_folder);
 }
+
+namespace {
+
+// The program's start on Qt: a message box with no window behind it, then
+// the window over the application's event loop.
+class QtHost : public ProgramHost {
+ public:
+  QtHost(QApplication& app, const std::function<void(Form1&)>& on_shown)
+      : app_(app), on_shown_(on_shown) {}
+
+  void ShowStartFailure(const Message& failure) override {
+    QMessageBox::critical(nullptr, kMessageTitle, QString::fromStdString(failure.text));
+  }
+  void ShowWindow(std::unique_ptr<Theme> theme, const std::string& asset_folder) override {
+    form_ = std::make_unique<Form1>(std::move(theme), asset_folder);
+    if (on_shown_) new FirstPaint(*form_, on_shown_);
+    form_->show();
+  }
+  void ShowNotice(const Message& notice) override { form_->Tell(notice); }
+  int RunUntilClosed() override { return app_.exec(); }
+
+ private:
+  QApplication& app_;
+  const std::function<void(Form1&)>& on_shown_;
+  std::unique_ptr<Form1> form_;
+};
+
+}  // namespace
 
 int RunProgram(QApplication& app, const QString& program_folder,
                const std::function<void(Form1&)>& on_shown) {
-  const StartPlaces places = StartUp(program_folder);
-  Message failure;
-  std::unique_ptr<Theme> theme = LoadStartTheme(places.asset_folder, places.work_folder, &failure);
-  if (!theme) {
-    QMessageBox::critical(nullptr, kMessageTitle, QString::fromStdString(failure.text));
-    return 1;
-  }
-  Form1 form(std::move(theme), places.asset_folder);
-  if (on_shown) new FirstPaint(form, on_shown);
-  form.show();
-  if (!places.notice.text.empty()) form.Tell(places.notice);
-  return app.exec();
+  QtHost host(app, on_shown);
+  return RunProgram(host, StartUp(program_folder));
 }
 
 }  // namespace sz

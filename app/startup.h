@@ -16,8 +16,8 @@ class Form1;
 // StartUp of app/form_logic.h for a folder as Qt names it.
 StartPlaces StartUp(const QString& program_folder, const std::string& user_folder = "");
 
-// The program: start-up in `program_folder`, the theme loaded from the assets
-// there, the window shown; returns the exit code when the window is closed.
+// The program on Qt: RunProgram of app/form_logic.h, which decides the
+// order, in `program_folder`; returns the exit code when the window is closed.
 // `on_shown`, when given, runs once the window has first been painted (the
 // start-up benchmark stops its clock there).
 int RunProgram(QApplication& app, const QString& program_folder,

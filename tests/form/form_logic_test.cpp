@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include "editor/commands.h"
+#include "editor/placement.h"
+#include "os/utf8_path.h"
 #include "pictures/bmp_write.h"
 #include "editor/theme_from_sis.h"
 #include "tests/support/test_kit.h"
@@ -36,8 +38,8 @@ std::unique_ptr<Theme> LoadTheme(const std::string& work_folder) {
 // A view that records what the logic asks of it and answers as told.
 class FakeView : public FormView {
  public:
-  std::string AskFileToOpen(const OpenDialogSpec& spec) override {
-    specs.push_back(spec);
+  std::string AskFileToOpen(const OpenDialogRequest& request) override {
+    requests.push_back(request);
     events.push_back("open");
     return answer;
   }
@@ -46,7 +48,7 @@ class FakeView : public FormView {
     events.push_back("message");
   }
   void SetBusy(bool busy) override { events.push_back(busy ? "busy" : "idle"); }
-  int SelectedTab() const override { return tab; }
+  int SelectedTabIndex() const override { return tab_index; }
   std::string LinesText() const override { return lines; }
   std::string WallpaperText() const override { return wallpaper; }
   bool AskYesNo(const std::string& question) override {
@@ -59,12 +61,12 @@ class FakeView : public FormView {
     wallpaper = wallpaper_text;
   }
 
-  int tab = 1;
+  int tab_index = 0;  // the selected tab as the toolkit counts, -1 for none
   std::string lines = "Y", wallpaper = "1";
   std::string answer;  // what the Open dialog hands back
   bool yes = true;     // the answer to every question
   std::vector<std::string> questions;
-  std::vector<OpenDialogSpec> specs;
+  std::vector<OpenDialogRequest> requests;
   std::vector<Message> messages;
   std::vector<std::string> events;
 };
@@ -281,7 +283,7 @@ TEST_F(FormLogicTest, TabClickBringsSelectedScreenToFront) {
   for (int p = 1; p <= kPaletteCount; ++p)
     logic_->theme().screen(p).listener = [&seen, p](Surface&, Surface::Event e) { seen.push_back({p, e}); };
   for (int p : {2, 4, 1}) {
-    view_.tab = p;
+    view_.tab_index = p - 1;
     logic_->Run(Command::kTabStrip1Click);
   }
   const std::vector<std::pair<int, Surface::Event>> want = {
@@ -291,17 +293,17 @@ TEST_F(FormLogicTest, TabClickBringsSelectedScreenToFront) {
 }
 
 TEST_F(FormLogicTest, OpenDialogImportsIntoSelectedPaletteWithOptionsAsTyped) {
-  view_.tab = 3;
+  view_.tab_index = 2;
   view_.lines = "y";  // not exactly "Y": lines off
   view_.answer = picture_;
   logic_->Run(Command::kCommand1Click);
-  ASSERT_EQ(view_.specs.size(), 1u);
-  EXPECT_STREQ(view_.specs[0].title, "BMP, JPG, GIF");
-  EXPECT_STREQ(view_.specs[0].filters[0].description, "Images");
-  EXPECT_STREQ(view_.specs[0].filters[0].patterns, "*.bmp;*.jpg;*.gif");
-  EXPECT_STREQ(view_.specs[0].filters[1].description, "All pictures and themes");
-  EXPECT_STREQ(view_.specs[0].filters[1].patterns, "*.bmp;*.jpg;*.jpeg;*.gif;*.png;*.sis");
-  EXPECT_EQ(view_.specs[0].start_folder, "");
+  ASSERT_EQ(view_.requests.size(), 1u);
+  EXPECT_STREQ(view_.requests[0].title, "BMP, JPG, GIF");
+  EXPECT_STREQ(view_.requests[0].filters[0].description, "Images");
+  EXPECT_STREQ(view_.requests[0].filters[0].patterns, "*.bmp;*.jpg;*.gif");
+  EXPECT_STREQ(view_.requests[0].filters[1].description, "All pictures and themes");
+  EXPECT_STREQ(view_.requests[0].filters[1].patterns, "*.bmp;*.jpg;*.jpeg;*.gif;*.png;*.sis");
+  EXPECT_EQ(view_.requests[0].start_folder, "");
   EXPECT_TRUE(view_.messages.empty());
   TextOptions off;
   off.lines_text = "y";
@@ -313,8 +315,8 @@ TEST_F(FormLogicTest, OpenDialogImportsIntoSelectedPaletteWithOptionsAsTyped) {
   // opening starts in the folder last chosen from.
   view_.answer.clear();
   logic_->Command1Click();
-  ASSERT_EQ(view_.specs.size(), 2u);
-  EXPECT_EQ(fs::path(view_.specs[1].start_folder), fs::path(picture_).parent_path());
+  ASSERT_EQ(view_.requests.size(), 2u);
+  EXPECT_EQ(fs::path(view_.requests[1].start_folder), fs::path(picture_).parent_path());
   ExpectScreensAsTwin();
   EXPECT_TRUE(view_.messages.empty());
 }
@@ -356,7 +358,7 @@ TEST_F(FormLogicTest, DropTakesOneLocalFileOnTheScreenArea) {
   for (const Case& c : cases) {
     EXPECT_EQ(FormLogic::DroppedFile(c.x, c.y, c.dpi, c.items), c.taken ? picture_ : "") << c.name;
   }
-  view_.tab = 4;
+  view_.tab_index = 3;
   logic_->Drop(260, 120, 96, {picture_});
   ExpectScreensAsTwin();
   logic_->Drop(100, 150, 96, {picture_});
@@ -367,7 +369,7 @@ TEST_F(FormLogicTest, DropTakesOneLocalFileOnTheScreenArea) {
 }
 
 TEST_F(FormLogicTest, StampDrawsOnSelectedPaletteSavesBeachOrSaysWhy) {
-  view_.tab = 3;
+  view_.tab_index = 2;
   logic_->Run(Command::kTestClick);
   Error err;
   ASSERT_TRUE(StampBanner(*twin_, 3, &err)) << err.message;
@@ -456,6 +458,200 @@ TEST_F(FormLogicTest, SaveSisRefusesAWallpaperTextThatCouldAddPackageLines) {
   EXPECT_EQ(view_.messages[0].text,
             "Couldn't use 'Install wallpaper': the text holds a double quote or a line break, "
             "which no wallpaper's name has");
+}
+
+// The toolkit reports the tab strip's selection; with no tab selected (or
+// one past the palettes) every routine works on palette 1, whose screen lies
+// in front at the start.
+TEST_F(FormLogicTest, NoTabSelectedMeansPaletteOne) {
+  struct Case {
+    int tab_index;
+    int palette;
+  };
+  for (const Case& c : {Case{-1, 1}, Case{0, 1}, Case{1, 2}, Case{3, 4}, Case{4, 1}}) {
+    view_.tab_index = c.tab_index;
+    EXPECT_EQ(logic_->SelectedPalette(), c.palette) << c.tab_index;
+  }
+  view_.tab_index = -1;
+  logic_->TestClick();
+  view_.answer = picture_;
+  logic_->Command1Click();
+  Error err;
+  ASSERT_TRUE(StampBanner(*twin_, 1, &err)) << err.message;
+  ASSERT_TRUE(ImportPicture(*twin_, 1, picture_, TextOptions(), &err)) << err.message;
+  ExpectScreensAsTwin();
+  EXPECT_TRUE(view_.messages.empty());
+}
+
+// Window pixels to screen pixels: inside the frame at the screen's corner
+// (16, 40 at 96 dpi), scaled back to 96 dpi, rounded down on both sides.
+TEST(ScreenPixelTest, FromTheClientAreaAtAnyDpi) {
+  struct Case {
+    int x, y, dpi;
+    PixelPoint want;
+  };
+  const Case cases[] = {
+      {17, 41, 96, {0, 0}},            // the first drawn pixel
+      {16, 40, 96, {-1, -1}},          // the frame
+      {17 + 175, 41 + 219, 96, {175, 219}},
+      {0, 0, 96, {-17, -41}},
+      {25, 61, 144, {0, 0}},           // corner (24, 60), a one-pixel frame
+      {28, 64, 144, {2, 2}},           // 3 pixels at 144 dpi are 2 at 96
+      {24, 59, 144, {-1, -2}},         // left of and above the frame
+      {36, 84, 192, {1, 1}},           // corner (32, 80), a two-pixel frame
+      {33, 81, 192, {-1, -1}},         // inside the frame: -1 pixel at 192 dpi
+  };
+  for (const Case& c : cases) {
+    const PixelPoint got = FormLogic::ScreenPixel(c.x, c.y, c.dpi);
+    EXPECT_EQ(got.x, c.want.x) << c.x << "," << c.y << " at " << c.dpi;
+    EXPECT_EQ(got.y, c.want.y) << c.x << "," << c.y << " at " << c.dpi;
+  }
+}
+
+TEST_F(FormLogicTest, DragMovesThePictureByScreenPixelsAtAnyDpi) {
+  logic_->ImportFile(picture_);
+  const Placement start = logic_->theme().placed(1).placement();
+  struct Case {
+    const char* name;
+    int dpi;
+    PixelPoint press, to;  // client pixels
+    Placement want;
+  };
+  const Case cases[] = {
+      {"96 dpi", 96, {17 + 60, 41 + 50}, {17 + 40, 41 + 40}, Moved(start, -20, -10)},
+      {"192 dpi: half as far", 192, {100, 150}, {60, 130}, Moved(start, -20, -10)},
+      {"on the screen's frame", 96, {16, 40}, {26, 50}, Moved(start, 10, 10)},
+      {"off the screen: no drag", 96, {260, 120}, {200, 100}, start},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(PlacePicture(logic_->theme(), 1, start, logic_->options(), nullptr));
+    logic_->ScreenPress(c.press.x, c.press.y, c.dpi);
+    logic_->ScreenDrag((c.press.x + c.to.x) / 2, (c.press.y + c.to.y) / 2, c.dpi);
+    logic_->ScreenDrag(c.to.x, c.to.y, c.dpi);
+    logic_->ScreenRelease();
+    logic_->ScreenDrag(0, 0, c.dpi);  // released: no drag
+    EXPECT_EQ(logic_->theme().placed(1).placement(), c.want);
+  }
+  EXPECT_TRUE(view_.messages.empty());
+}
+
+// The wheel acts on what lies under the pointer: the screen zooms around the
+// pointer, a combo box is named for the window to hand the turn to, and
+// anywhere else nothing happens.
+TEST_F(FormLogicTest, WheelGoesToWhatLiesUnderThePointer) {
+  logic_->ImportFile(picture_);
+  const PlacedPicture& placed = logic_->theme().placed(1);
+  const Placement start = placed.placement();
+  struct Case {
+    const char* name;
+    int x, y, dpi, delta;
+    const char* control;
+    Placement want;
+  };
+  const Case cases[] = {
+      {"screen", 17 + 40, 41 + 30, 96, 120, nullptr, Zoomed(start, kZoomStep, 40, 30, 180, 230)},
+      {"screen, out", 17 + 40, 41 + 30, 96, -120, nullptr,
+       Zoomed(start, 1 / kZoomStep, 40, 30, 180, 230)},
+      {"screen at 144 dpi", 25 + 60, 61 + 45, 144, 120, nullptr,
+       Zoomed(start, kZoomStep, 40, 30, 180, 230)},
+      {"wallpaper", 300, 230, 96, 120, "wallpaper", start},
+      {"Lines", 300, 255, 96, -120, "Lines", start},
+      {"Lines at 144 dpi", 450, 380, 144, 120, "Lines", start},
+      {"a label", 220, 230, 96, 120, nullptr, start},
+      {"the buttons", 260, 20, 96, 120, nullptr, start},
+      {"the tabs", 50, 15, 96, 120, nullptr, start},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(PlacePicture(logic_->theme(), 1, start, logic_->options(), nullptr));
+    const char* control = logic_->Wheel(c.x, c.y, c.dpi, c.delta);
+    EXPECT_EQ(std::string(control ? control : "-"), std::string(c.control ? c.control : "-"));
+    EXPECT_EQ(placed.placement(), c.want);
+  }
+  EXPECT_TRUE(view_.messages.empty());
+}
+
+TEST_F(FormLogicTest, PlusEqualsAndMinusZoomAroundTheCentreOtherKeysPass) {
+  logic_->ImportFile(picture_);
+  const PlacedPicture& placed = logic_->theme().placed(1);
+  const Placement start = placed.placement();
+  struct Case {
+    FormKey key;
+    bool taken;
+    Placement want;
+  };
+  const Placement in = Zoomed(start, kZoomStep, kScreenWidth / 2, kScreenHeight / 2, 180, 230);
+  const Case cases[] = {
+      {FormKey::kPlus, true, in},
+      {FormKey::kEquals, true, in},
+      {FormKey::kMinus, true, Zoomed(start, 1 / kZoomStep, kScreenWidth / 2, kScreenHeight / 2, 180, 230)},
+      {FormKey::kOther, false, start},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.key));
+    ASSERT_TRUE(PlacePicture(logic_->theme(), 1, start, logic_->options(), nullptr));
+    EXPECT_EQ(logic_->ScreenKey(c.key), c.taken);
+    EXPECT_EQ(placed.placement(), c.want);
+  }
+}
+
+// A host that records what the start shows, in order.
+class FakeHost : public ProgramHost {
+ public:
+  void ShowStartFailure(const Message& failure) override {
+    EXPECT_TRUE(failure.failure);
+    events.push_back("failure: " + failure.text);
+  }
+  void ShowWindow(std::unique_ptr<Theme> theme, const std::string& asset_folder) override {
+    ASSERT_TRUE(theme);
+    events.push_back("window: " + theme->work_folder + " " + asset_folder);
+  }
+  void ShowNotice(const Message& notice) override { events.push_back("notice: " + notice.text); }
+  int RunUntilClosed() override {
+    events.push_back("run");
+    return 7;
+  }
+  std::vector<std::string> events;
+};
+
+TEST(RunProgramTest, ErrorBoxOrWindowThenNoticeThenRun) {
+  TempFolder empty;
+  struct Case {
+    const char* name;
+    StartPlaces places;
+    int exit_code;
+    std::vector<std::string> events;
+  };
+  const Case cases[] = {
+      {"plain start", {kAssets, "/w/", {}}, 7, {"window: /w/ " + kAssets, "run"}},
+      {"with a notice", {kAssets, "/w/", {false, "works in /u/", {}, {}}}, 7,
+       {"window: /w/ " + kAssets, "notice: works in /u/", "run"}},
+      {"no assets: no window, no notice", {empty.path(), "/w/", {true, "Save SIS will fail", {}, {}}}, 1,
+       {"failure: Couldn't "}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeHost host;
+    EXPECT_EQ(RunProgram(host, c.places), c.exit_code);
+    ASSERT_EQ(host.events.size(), c.events.size());
+    for (std::size_t i = 0; i < c.events.size(); ++i)
+      EXPECT_EQ(host.events[i].substr(0, c.events[i].size()), c.events[i]) << host.events[i];
+  }
+
+  // From a program folder holding the assets: StartUp picks the places
+  // first, and the work stays there.
+  const fs::path before = fs::current_path();
+  TempFolder program, user;
+  for (const auto& entry : fs::directory_iterator(PathFromUtf8(SZ_ASSET_DIR)))
+    if (entry.is_regular_file())
+      fs::copy_file(entry.path(), PathFromUtf8(program.path()) / entry.path().filename());
+  FakeHost host;
+  const std::string folder = program.path().substr(0, program.path().size() - 1);
+  EXPECT_EQ(RunProgram(host, folder, user.path()), 7);
+  fs::current_path(before);
+  const std::string places = folder + static_cast<char>(fs::path::preferred_separator);
+  EXPECT_EQ(host.events, (std::vector<std::string>{"window: " + places + " " + places, "run"}));
 }
 
 TEST(StartUpTest, EntersProgramFolderSetsWorkFolderAndLoadsAssets) {

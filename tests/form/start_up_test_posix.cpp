@@ -15,10 +15,10 @@ namespace fs = std::filesystem;
 
 class QuietView : public FormView {
  public:
-  std::string AskFileToOpen(const OpenDialogSpec&) override { return {}; }
+  std::string AskFileToOpen(const OpenDialogRequest&) override { return {}; }
   void ShowMessage(const Message& message) override { messages.push_back(message); }
   void SetBusy(bool) override {}
-  int SelectedTab() const override { return 1; }
+  int SelectedTabIndex() const override { return 0; }
   std::string LinesText() const override { return "Y"; }
   std::string WallpaperText() const override { return "2"; }
   std::vector<Message> messages;

@@ -13,6 +13,9 @@
 //     the picture named there is imported into the selected palette;
 //   - a file dropped on the buttons changes nothing; dropped on the screen
 //     area it is imported;
+//   - with a wallpaper that names none, Save SIS fails and shows makesis's
+//     output in a scrollable box of a dialog of its own, which fits the
+//     screen;
 //   - Save SIS builds skinwright.sis, says so, and leaves no work file;
 //   - closing the window ends the program with exit code 0.
 //
@@ -360,10 +363,44 @@ int main(int argc, char** argv) {
     CheckShows(form, theme->screen(2).drawn(), "Beach still shows its import: the drop off the screen was refused");
   PressKey(VK_TAB);  // to Command1; Save SIS is the next
 
-  // Save SIS, the next button: the real converters under Wine.
-  PressKey(VK_TAB);
-  PressKey(VK_SPACE);
+  // A wallpaper that names none makes makesis fail: the message comes with
+  // makesis's own output, shown in a dialog of the program's own below the
+  // message, never appended to a message box.
   const std::wstring title = sz::Utf16FromUtf8(sz::kMessageTitle);
+  PressKey(VK_TAB);
+  PressKey(VK_TAB);  // the wallpaper box
+  PressKey(VK_END);
+  PressKey(VK_BACK);
+  TypeText(L"7");
+  PressKey(VK_TAB, true);  // back to Save SIS
+  PressKey(VK_SPACE);
+  HWND failed = nullptr;
+  WaitFor([&] { return (failed = FindDialog(title)) != nullptr; }, kStartTimeout);
+  HWND details = failed ? ::GetDlgItem(failed, 102) : nullptr;  // the details box
+  const std::string failure = failed ? ControlText(failed, 101) : "";  // the message
+  Check(failure.starts_with("Save SIS failed at step 10 of 11"), "a failed Save SIS says which step",
+        failure);
+  // Asked by message: another process's control keeps its text to itself.
+  const LRESULT details_length = details ? ::SendMessageW(details, WM_GETTEXTLENGTH, 0, 0) : 0;
+  Check(details_length > 0 &&
+            (::GetWindowLongPtrW(details, GWL_STYLE) & (ES_MULTILINE | ES_READONLY | WS_VSCROLL)) ==
+                (ES_MULTILINE | ES_READONLY | WS_VSCROLL),
+        "makesis's output shows in a scrollable read-only box of its own",
+        std::to_string(details_length) + " characters");
+  RECT failed_at = {};
+  if (failed) ::GetWindowRect(failed, &failed_at);
+  Check(failed && failed_at.bottom - failed_at.top <= ::GetSystemMetrics(SM_CYSCREEN),
+        "the dialog fits the screen", std::to_string(failed_at.bottom - failed_at.top));
+  if (failed) ::PostMessageW(failed, WM_COMMAND, IDOK, 0);
+  WaitFor([&] { return !FindDialog(title); }, kShowTimeout);
+  PressKey(VK_TAB);  // the wallpaper box again
+  PressKey(VK_END);
+  PressKey(VK_BACK);
+  TypeText(L"1");
+  PressKey(VK_TAB, true);
+
+  // Save SIS again: the real converters under Wine.
+  PressKey(VK_SPACE);
   HWND box = nullptr;
   WaitFor([&] { return (box = FindDialog(title)) != nullptr; }, kStartTimeout);
   const std::string said = box ? ControlText(box, 0xFFFF) : "";  // the message box's text

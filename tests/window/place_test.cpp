@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTabWidget>
@@ -109,6 +110,33 @@ TEST_F(PlaceWindowTest, DragWheelKeysAndMenuPlaceTheSelectedPicture) {
   EXPECT_EQ(Placed(), PlacementFor(PlaceMode::kFill, 400, 300));
   EXPECT_TRUE(test::SameImage(form_->theme().screen(1).drawn(), filled));
   EXPECT_EQ(dialogs_, 0) << "no message along the way";
+}
+
+// The wheel acts where the pointer is, as the form logic decides: over the
+// screen it zooms even while a combo box has the focus, over a combo box that
+// box steps through its list, and over the tabs it does nothing.
+TEST_F(PlaceWindowTest, WheelActsWhereThePointerIs) {
+  form_->ImportFile(QString::fromStdString(picture_));
+  auto* wallpaper = form_->findChild<QComboBox*>("wallpaper");
+  auto* tabs = form_->findChild<QTabWidget*>("TabStrip1");
+  ASSERT_TRUE(wallpaper && tabs);
+  auto turn = [](QWidget* widget, QPoint at, int delta) {
+    QWheelEvent wheel(at, widget->mapToGlobal(QPointF(at)), QPoint(), QPoint(0, delta),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(widget, &wheel);
+  };
+  wallpaper->setFocus();
+  turn(Screen(1), QPoint(41, 31), 120);
+  EXPECT_EQ(Placed(), Zoomed({0, 0, 1}, kZoomStep, 40, 30, 400, 300));
+  EXPECT_EQ(wallpaper->currentText(), "1");
+
+  turn(tabs->tabBar(), tabs->tabBar()->tabRect(1).center(), -120);
+  EXPECT_EQ(tabs->currentIndex(), 0);
+
+  turn(wallpaper, QPoint(5, 5), -120);
+  EXPECT_EQ(wallpaper->currentText(), "2");
+  EXPECT_EQ(Placed(), Zoomed({0, 0, 1}, kZoomStep, 40, 30, 400, 300));
+  EXPECT_EQ(dialogs_, 0);
 }
 
 }  // namespace
