@@ -145,6 +145,16 @@ ScopedEnvironment::ScopedEnvironment(const std::string& name, const std::string&
 
 ScopedEnvironment::~ScopedEnvironment() { SetVariable(name_, had_value_ ? &old_value_ : nullptr); }
 
+ProcessResult Spawn(const std::string& command_line, const SpawnOptions& options) {
+  ProcessRequest request;
+  request.command_line = command_line;
+  request.working_folder = options.folder;
+  request.program_folder = options.program_folder;
+  request.capture_output = true;
+  request.time_limit = options.time_limit;
+  return RunProcess(request);
+}
+
 std::string BuiltProgram(const std::string& name) {
 #ifdef _WIN32
   return std::string(SZ_RUN_DIR) + "/" + name + ".exe";

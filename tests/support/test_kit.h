@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "os/file_util.h"
+#include "os/process.h"
 #include "raster/image.h"
 
 namespace sz::test {
@@ -83,5 +86,32 @@ ToolRun RunTool(const std::string& program, const std::vector<std::string>& args
 // (the caller then returns); for any other user it returns false and the
 // test goes on.
 bool RanAsUnprivilegedUser();
+
+// How the spawner's tests run a command line: RunProcess with the output
+// captured.
+struct SpawnOptions {
+  std::string folder;  // the child's current folder; "": ours
+  // Searched first for the program. The default names no folder, so only
+  // the working folder and the system's search count.
+  std::string program_folder = "/nonexistent-program-folder/";
+  std::chrono::milliseconds time_limit{0};  // zero: none
+};
+ProcessResult Spawn(const std::string& command_line, const SpawnOptions& options = {});
+
+#ifdef SZ_TEST_HELPER
+// The helper program (tests/helper/sz_test_helper.cpp), quoted as a command
+// line's first word. Only test programs that build the helper define it.
+inline std::string Helper() { return std::string("\"") + SZ_TEST_HELPER + "\""; }
+#endif
+
+// Everything that reaches this process's standard output and standard error
+// (the file descriptors or handles themselves, so what a child inheriting
+// them writes counts too) while `run` runs; both are restored after.
+std::string WrittenToOurStreams(const std::function<void()>& run);
+
+// Whether the process `pid` (not a child of ours) has ended, or does so
+// within `cap`: polled, so it returns as soon as it is gone. A process that
+// has ended but waits for its parent to collect it counts as ended.
+bool ProcessEnds(long pid, std::chrono::milliseconds cap);
 
 }  // namespace sz::test
