@@ -81,8 +81,9 @@ ToolRun RunTool(const std::string& program, const std::vector<std::string>& args
 
 // Root writes in read-only folders all the same. A POSIX test that needs a
 // folder to be read-only calls this first: as root it runs the current test
-// again in a child of this test program under the unprivileged user
-// "nobody" (setpriv), fails the test when the child fails, and returns true
+// again in a child of this test program that has given up root for the user
+// "nobody" (or, on a system without one, an id no account uses), fails the
+// test when the child fails or cannot drop to that user, and returns true
 // (the caller then returns); for any other user it returns false and the
 // test goes on.
 bool RanAsUnprivilegedUser();
