@@ -88,6 +88,12 @@ ToolRun RunTool(const std::string& program, const std::vector<std::string>& args
 // test goes on.
 bool RanAsUnprivilegedUser();
 
+// What an installed program folder holds (the programs, the assets and the
+// companion files: every file of the build's run folder), copied into
+// `folder`, which is then made read-only as an installation the user cannot
+// write in. Root writes there all the same: see RanAsUnprivilegedUser.
+void MakeReadOnlyProgramFolder(const std::string& folder);
+
 // How the spawner's tests run a command line: RunProcess with the output
 // captured.
 struct SpawnOptions {
