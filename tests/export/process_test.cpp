@@ -57,7 +57,8 @@ TEST(SplitCommandLine, FollowsThePlatformRules) {
 
 TEST(RunProcess, PassesArgumentsFolderAndEnvironment) {
   TempFolder work;
-  ProcessResult args = Spawn(Helper() + " args \"a b\" c\\\"d \"\" e\\\\f /c24x.bmp", {.folder = work.path()});
+  ProcessResult args =
+      Spawn(Helper() + " args \"a b\" c\\\"d \"\" e\\\\f /c24x.bmp", {.folder = work.path()});
   ASSERT_TRUE(args.started) << args.failure;
   EXPECT_EQ(args.exit_code, 0);
   EXPECT_EQ(args.output, "[a b]\n[c\"d]\n[]\n[e\\\\f]\n[/c24x.bmp]\n");
@@ -119,19 +120,20 @@ TEST(RunProcess, MissingProgramOrFolderReturnsAtOnce) {
 TEST(RunProcess, SearchesProgramFolderThenWorkFolderAndDropsExe) {
   TempFolder programs;
   TempFolder work;
+  const test::SpawnOptions options{.folder = work.path(), .program_folder = programs.path()};
   // "true" in the program folder must win over the system's /usr/bin/true,
   // both as written and as "true.exe".
   test::CopyProgram(kHelper, programs / ("true" + kExe));
-  EXPECT_EQ(Spawn("true exit 5", {.folder = work.path(), .program_folder = programs.path()}).exit_code, 5);
-  EXPECT_EQ(Spawn("true.exe exit 6", {.folder = work.path(), .program_folder = programs.path()}).exit_code, 6);
+  EXPECT_EQ(Spawn("true exit 5", options).exit_code, 5);
+  EXPECT_EQ(Spawn("true.exe exit 6", options).exit_code, 6);
   // A tool only in the work folder is found there.
   test::CopyProgram(kHelper, work / ("worktool" + kExe));
-  ProcessResult local = Spawn("worktool.exe exit 3", {.folder = work.path(), .program_folder = programs.path()});
+  ProcessResult local = Spawn("worktool.exe exit 3", options);
   ASSERT_TRUE(local.started) << local.failure;
   EXPECT_EQ(local.exit_code, 3);
   // A file that is there but cannot be run is not a program.
   test::WriteText(programs / ("notrun" + kExe), "data");
-  EXPECT_FALSE(Spawn("notrun", {.folder = work.path(), .program_folder = programs.path()}).started);
+  EXPECT_FALSE(Spawn("notrun", options).started);
 }
 
 // The original signature: nothing returned, both texts left as they were,

@@ -39,7 +39,8 @@ constexpr int kCouldNotDrop = 126;
 [[noreturn]] void Stop(int err_fd, const char* what) {
   const int e = errno;
   // Only async-signal-safe calls here, between fork and exec.
-  if (::write(err_fd, what, std::strlen(what)) < 0 || ::write(err_fd, ": errno ", 8) < 0) ::_exit(kCouldNotDrop);
+  if (::write(err_fd, what, std::strlen(what)) < 0 || ::write(err_fd, ": errno ", 8) < 0)
+    ::_exit(kCouldNotDrop);
   char digits[12];
   int n = 0;
   for (int v = e; n == 0 || v > 0; v /= 10) digits[n++] = static_cast<char>('0' + v % 10);
