@@ -15,12 +15,7 @@ TEST(CliReadOnlyTest, DefaultWorkFolderIsTheUsersWhenTheProgramFolderIsReadOnly)
   if (test::RanAsUnprivilegedUser()) return;
   test::TempFolder scratch;
   const std::string program = scratch / "program";
-  fs::create_directories(program);
-  for (const auto& entry : fs::directory_iterator(SZ_RUN_DIR))
-    if (entry.is_regular_file())
-      test::CopyProgram(entry.path().string(), program + "/" + entry.path().filename().string());
-  fs::permissions(program, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
-                  fs::perm_options::remove);
+  test::MakeReadOnlyProgramFolder(program);
   test::ScopedEnvironment data_home("XDG_DATA_HOME", scratch / "data");
 
   const test::ToolRun run = test::RunTool(program + "/skinwright-cli", {"--wallpaper", "3"});

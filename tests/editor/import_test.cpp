@@ -4,41 +4,23 @@
 #include <fstream>
 
 #include "editor/commands.h"
-#include "pictures/bmp_write.h"
 #include "tests/support/test_kit.h"
+#include "tests/support/theme_fixture.h"
 
 namespace sz {
 namespace {
 
 namespace fs = std::filesystem;
 
-class ImportTest : public ::testing::Test {
+class ImportTest : public test::ThemeTest {
  protected:
-  void SetUp() override {
-    Error err;
-    theme_ = Theme::Load(std::string(SZ_ASSET_DIR) + "/", &err);
-    ASSERT_TRUE(theme_) << err.message;
-    theme_->work_folder = dir_.path();
-  }
-
   // A picture whose every pixel is distinct, written as a 24-bit BMP.
   std::string WritePicture(const char* name, int w, int h, int seed = 0) {
     Image img = Image::Make(w, h);
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) img.At(x, y) = Rgb(x + seed, y, (x * 7 + y * 3 + seed) & 0xFF);
-    std::string path = dir_ / name;
-    EXPECT_TRUE(SaveBmp24(path, img, nullptr));
-    return path;
+    return Save(name, img);
   }
-  Image Decoded(const std::string& path) {
-    Image img;
-    auto file = PictureFile::Open(path, nullptr);
-    EXPECT_TRUE(file && file->DecodeAll(kWhite, &img, nullptr));
-    return img;
-  }
-
-  test::TempFolder dir_;
-  std::unique_ptr<Theme> theme_;
 };
 
 // What an imported screen must show: the picture at (0,0) on background,

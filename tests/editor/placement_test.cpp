@@ -5,30 +5,17 @@
 
 #include "editor/commands.h"
 #include "editor/placement.h"
-#include "pictures/bmp_write.h"
 #include "pictures/surface.h"
 #include "tests/support/test_kit.h"
+#include "tests/support/theme_fixture.h"
 
 namespace sz {
 namespace {
 
 using test::SameImage;
 
-class PlacementTest : public ::testing::Test {
+class PlacementTest : public test::ThemeTest {
  protected:
-  void SetUp() override {
-    Error err;
-    theme_ = Theme::Load(std::string(SZ_ASSET_DIR) + "/", &err);
-    ASSERT_TRUE(theme_) << err.message;
-    theme_->work_folder = dir_.path();
-  }
-
-  std::string Save(const std::string& name, const Image& img) {
-    const std::string path = dir_ / name;
-    EXPECT_TRUE(SaveBmp24(path, img, nullptr));
-    return path;
-  }
-
   // The picture placed on its own (no decorations) through the same object
   // the screens use.
   Image Composed(const std::string& path, const Placement& placement) {
@@ -39,9 +26,6 @@ class PlacementTest : public ::testing::Test {
     EXPECT_TRUE(placed.Compose(placement, &out, &err)) << err.message;
     return out;
   }
-
-  test::TempFolder dir_;
-  std::unique_ptr<Theme> theme_;
 };
 
 constexpr Colour kRed = Rgb(200, 0, 0), kGreen = Rgb(0, 180, 0), kBlue = Rgb(0, 0, 190),

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <thread>
+#include <string>
 
 #include "os/process.h"
 #include "tests/support/test_kit.h"
@@ -12,33 +12,27 @@ namespace sz {
 namespace {
 
 using namespace std::chrono_literals;
-
-std::string Helper() { return std::string("\"") + SZ_TEST_HELPER + "\""; }
-
-ProcessResult Spawn(const std::string& line, const std::string& folder,
-                    std::chrono::milliseconds limit) {
-  ProcessRequest request;
-  request.command_line = line;
-  request.working_folder = folder;
-  request.capture_output = true;
-  request.time_limit = limit;
-  return RunProcess(request);
-}
+using test::Helper;
+using test::Spawn;
 
 TEST(RunProcess, TimeLimitStopsTheProgramAndWhatItStarted) {
   test::TempFolder work;
-  // The helper starts a second one through the shell, which sleeps and then
-  // leaves a mark; both hold the output pipe.
-  ProcessResult run = Spawn(Helper() + " tree sleep 1500 mark", work.path(), 300ms);
+  // The helper starts a second one through the shell, which writes its
+  // process id and then waits far past the limit; both hold the output
+  // pipe. The limit leaves the grandchild ample time to say who it is.
+  ProcessResult run = Spawn(Helper() + " tree announce grandchild 30000",
+                            {.folder = work.path(), .time_limit = 2s});
   ASSERT_TRUE(run.started) << run.failure;
   EXPECT_TRUE(run.timed_out);
   EXPECT_NE(run.exit_code, 0);
-  // Had the sleeper survived, its mark would be there by now.
-  std::this_thread::sleep_for(2s);
-  EXPECT_FALSE(test::Exists(work / "mark"));
+  const std::string pid = test::ReadText(work / "grandchild");
+  ASSERT_FALSE(pid.empty()) << "the grandchild never started";
+  // Stopped with its parent, it is gone within moments; had it survived, it
+  // would still be waiting when the poll gives up.
+  EXPECT_TRUE(test::ProcessEnds(std::stol(pid), 10s)) << "process " << pid << " outlived the limit";
 
   // Within the limit nothing changes.
-  ProcessResult quick = Spawn(Helper() + " sleep 10 done", work.path(), 60s);
+  ProcessResult quick = Spawn(Helper() + " sleep 10 done", {.folder = work.path(), .time_limit = 60s});
   ASSERT_TRUE(quick.started) << quick.failure;
   EXPECT_FALSE(quick.timed_out);
   EXPECT_EQ(quick.exit_code, 0);

@@ -2,8 +2,6 @@
 // bits (a Windows folder has no read-only bit that keeps files out).
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 
 #include "export/text_files.h"
@@ -16,9 +14,7 @@ using test::ReadText;
 using test::TempFolder;
 
 TEST(TextFiles, ReadOnlyFolderIsAnError) {
-  // Root writes into read-only folders all the same; the export tests cover
-  // that case through a failing disk.
-  if (::geteuid() == 0) GTEST_SKIP() << "running as root, which ignores folder permissions";
+  if (test::RanAsUnprivilegedUser()) return;
   TempFolder outer;
   TextOptions options;
   Error err;

@@ -19,19 +19,25 @@ using test::TempFolder;
 const std::string kAssets = std::string(SZ_ASSET_DIR) + "/";
 
 TEST(ToolFaults, TheMessageSaysHowTheConverterFailed) {
+  // Only the stand-in may answer to "bmconv.exe": nothing on the search
+  // path, so the stand-ins use the shell's own commands and our helper.
+  TempFolder empty;
+  test::ScopedEnvironment search_path("PATH", empty.path());
+  const std::string sleeper = "#!/bin/sh\nexec " + test::Helper() + " sleep 60000\n";
+  const std::string chatty =
+      "#!/bin/sh\necho first\ni=0\nwhile [ $i -lt 1000 ]; do printf %s " + std::string(100, 'x') +
+      "; i=$((i + 1)); done\necho\nexit 1\n";
   struct Case {
-    const char* script;  // the stand-in bmconv, a shell script
+    std::string script;  // the stand-in bmconv, a shell script
     mode_t mode;
     std::chrono::milliseconds limit;  // short only where the limit is meant to strike
     std::string message;  // after "Couldn't <verb> '<path>': "
   };
   const Case cases[] = {
-      {"#!/bin/sh\nsleep 60\n", 0755, 300ms,
-       "bmconv.exe did not finish within 300 ms and was stopped"},
+      {sleeper, 0755, 300ms, "bmconv.exe did not finish within 300 ms and was stopped"},
       {"#!/bin/sh\nkill -SEGV $$\n", 0755, 60s, "bmconv.exe was killed by signal 11"},
       {"#!/bin/sh\nexit 0\n", 0644, 60s, "is not executable"},
-      {"#!/bin/sh\necho first; head -c 100000 /dev/zero | tr '\\0' x; echo; exit 1\n", 0755, 60s,
-       "bmconv.exe ended with exit code 1:\nfirst\n[100000 more bytes of output]"},
+      {chatty, 0755, 60s, "bmconv.exe ended with exit code 1:\nfirst\n[100000 more bytes of output]"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);

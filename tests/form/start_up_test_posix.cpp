@@ -24,26 +24,12 @@ class QuietView : public FormView {
   std::vector<Message> messages;
 };
 
-// What an installation holds: the assets, the companion files and the
-// converters, copied from the build's run folder.
-void MakeProgramFolder(const std::string& folder) {
-  fs::create_directories(folder);
-  for (const auto& entry : fs::directory_iterator(SZ_RUN_DIR)) {
-    const std::string name = entry.path().filename().string();
-    const std::string ext = entry.path().extension().string();
-    if (ext == ".bmp" || ext == ".dat" || name == "bmconv" || name == "makesis")
-      test::CopyProgram(entry.path().string(), folder + "/" + name);
-  }
-}
-
 TEST(StartUpReadOnlyTest, WorkGoesToTheUsersFolderAndSaveSisLandsThere) {
   if (test::RanAsUnprivilegedUser()) return;
   const fs::path before = fs::current_path();
   test::TempFolder scratch;
   const std::string program = scratch / "program";
-  MakeProgramFolder(program);
-  fs::permissions(program, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
-                  fs::perm_options::remove);
+  test::MakeReadOnlyProgramFolder(program);
   // Not there yet, parents included.
   const std::string user = scratch / "data/skinwright-zorb/";
 
@@ -82,9 +68,7 @@ TEST(StartUpReadOnlyTest, UnmakeableUserFolderIsTold) {
   const fs::path before = fs::current_path();
   test::TempFolder scratch;
   const std::string program = scratch / "program";
-  MakeProgramFolder(program);
-  fs::permissions(program, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
-                  fs::perm_options::remove);
+  test::MakeReadOnlyProgramFolder(program);
   const std::string user = program + "/data/";  // inside the read-only folder
   StartPlaces places = StartUp(program, user);
   fs::current_path(before);

@@ -145,6 +145,28 @@ ScopedEnvironment::ScopedEnvironment(const std::string& name, const std::string&
 
 ScopedEnvironment::~ScopedEnvironment() { SetVariable(name_, had_value_ ? &old_value_ : nullptr); }
 
+void MakeReadOnlyProgramFolder(const std::string& folder) {
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  ASSERT_FALSE(ec) << folder << ": " << ec.message();
+  for (const auto& entry : fs::directory_iterator(SZ_RUN_DIR))
+    if (entry.is_regular_file())
+      CopyProgram(entry.path().string(), (fs::path(folder) / entry.path().filename()).string());
+  fs::permissions(folder, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove, ec);
+  ASSERT_FALSE(ec) << folder << ": " << ec.message();
+}
+
+ProcessResult Spawn(const std::string& command_line, const SpawnOptions& options) {
+  ProcessRequest request;
+  request.command_line = command_line;
+  request.working_folder = options.folder;
+  request.program_folder = options.program_folder;
+  request.capture_output = true;
+  request.time_limit = options.time_limit;
+  return RunProcess(request);
+}
+
 std::string BuiltProgram(const std::string& name) {
 #ifdef _WIN32
   return std::string(SZ_RUN_DIR) + "/" + name + ".exe";

@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "os/file_util.h"
+#include "os/process.h"
 #include "raster/image.h"
 
 namespace sz::test {
@@ -78,10 +81,44 @@ ToolRun RunTool(const std::string& program, const std::vector<std::string>& args
 
 // Root writes in read-only folders all the same. A POSIX test that needs a
 // folder to be read-only calls this first: as root it runs the current test
-// again in a child of this test program under the unprivileged user
-// "nobody" (setpriv), fails the test when the child fails, and returns true
+// again in a child of this test program that has given up root for the user
+// "nobody" (or, on a system without one, an id no account uses), fails the
+// test when the child fails or cannot drop to that user, and returns true
 // (the caller then returns); for any other user it returns false and the
 // test goes on.
 bool RanAsUnprivilegedUser();
+
+// What an installed program folder holds (the programs, the assets and the
+// companion files: every file of the build's run folder), copied into
+// `folder`, which is then made read-only as an installation the user cannot
+// write in. Root writes there all the same: see RanAsUnprivilegedUser.
+void MakeReadOnlyProgramFolder(const std::string& folder);
+
+// How the spawner's tests run a command line: RunProcess with the output
+// captured.
+struct SpawnOptions {
+  std::string folder;  // the child's current folder; "": ours
+  // Searched first for the program. The default names no folder, so only
+  // the working folder and the system's search count.
+  std::string program_folder = "/nonexistent-program-folder/";
+  std::chrono::milliseconds time_limit{0};  // zero: none
+};
+ProcessResult Spawn(const std::string& command_line, const SpawnOptions& options = {});
+
+#ifdef SZ_TEST_HELPER
+// The helper program (tests/helper/sz_test_helper.cpp), quoted as a command
+// line's first word. Only test programs that build the helper define it.
+inline std::string Helper() { return std::string("\"") + SZ_TEST_HELPER + "\""; }
+#endif
+
+// Everything that reaches this process's standard output and standard error
+// (the file descriptors or handles themselves, so what a child inheriting
+// them writes counts too) while `run` runs; both are restored after.
+std::string WrittenToOurStreams(const std::function<void()>& run);
+
+// Whether the process `pid` (not a child of ours) has ended, or does so
+// within `cap`: polled, so it returns as soon as it is gone. A process that
+// has ended but waits for its parent to collect it counts as ended.
+bool ProcessEnds(long pid, std::chrono::milliseconds cap);
 
 }  // namespace sz::test

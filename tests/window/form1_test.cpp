@@ -539,6 +539,8 @@ TEST_F(Form1Test, SaveSisEndToEnd) {
 
 // Without the converters the window says which step failed and why.
 TEST_F(Form1Test, SaveSisWithoutConvertersSaysWhichStepFailed) {
+  // Nor a converter installed elsewhere on the machine.
+  test::ScopedEnvironment search_path("PATH", dir_);
   save_sis_ = [this](Theme& theme, const Options& options, const ExportSetup& setup) {
     ExportSetup without_tools = setup;
     without_tools.program_folder = dir_;  // holds no bmconv or makesis

@@ -1,0 +1,48 @@
+// A test of the editor on the program's own theme: the assets loaded from
+// the source tree, with a scratch folder as the work folder. Header only:
+// tests that include it link sz_editor and define SZ_ASSET_DIR.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "editor/theme.h"
+#include "pictures/bmp_write.h"
+#include "pictures/picture_file.h"
+#include "tests/support/test_kit.h"
+
+namespace sz::test {
+
+class ThemeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Error err;
+    theme_ = Theme::Load(std::string(SZ_ASSET_DIR) + "/", &err);
+    ASSERT_TRUE(theme_) << err.message;
+    theme_->work_folder = dir_.path();
+  }
+
+  // `img` written as a 24-bit BMP named `name` in the scratch folder; its
+  // path.
+  std::string Save(const std::string& name, const Image& img) {
+    const std::string path = dir_ / name;
+    EXPECT_TRUE(SaveBmp24(path, img, nullptr)) << path;
+    return path;
+  }
+
+  // The picture file at `path`, decoded whole.
+  static Image Decoded(const std::string& path) {
+    Image img;
+    Error err;
+    auto file = PictureFile::Open(path, &err);
+    EXPECT_TRUE(file && file->DecodeAll(kWhite, &img, &err)) << err.message;
+    return img;
+  }
+
+  TempFolder dir_;
+  std::unique_ptr<Theme> theme_;
+};
+
+}  // namespace sz::test
