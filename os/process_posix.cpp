@@ -2,8 +2,12 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -54,31 +58,92 @@ std::vector<std::string> NameVariants(const std::string& name) {
   return names;
 }
 
-[[noreturn]] void ReportAndExit(int report_fd, int stage) {
-  int message[2] = {stage, errno};
-  // Nothing more can be done in the child if this write fails.
-  if (::write(report_fd, message, sizeof message) < 0) ::_exit(127);
-  ::_exit(127);
-}
+// What the child needs, all made before it starts: between the start and
+// exec it may only make async-signal-safe calls (no allocation, no locks).
+struct ChildStart {
+  const char* path = nullptr;
+  char* const* argv = nullptr;
+  const char* folder = "";         // "" for ours
+  int out_fd = -1;                 // where stdout and stderr go; -1: the null device
+  pid_t parent = 0;                // to notice a parent that died before PR_SET_PDEATHSIG
+  const sigset_t* mask = nullptr;  // the signal mask to restore before exec
+  // Written by the child on failure; the parent reads them once it resumes
+  // (the memory is shared and the parent waits until exec or exit).
+  int failed_stage = -1;  // -1: none; 0: changing to the folder; 1: exec
+  int failed_errno = 0;
+};
 
-// Runs in the child between fork and exec: only async-signal-safe calls.
-// On failure the errno travels to the parent through `report_fd`.
-[[noreturn]] void ExecChild(const char* path, char* const* argv, const char* folder, int out_fd,
-                            int report_fd) {
+// The child, on its own stack in the parent's memory until it execs (see
+// StartChild). Only async-signal-safe calls; never returns.
+__attribute__((no_sanitize("address", "undefined"))) int ExecChild(void* arg) {
+  ChildStart& start = *static_cast<ChildStart*>(arg);
+  // A handler of ours must never run here, in the parent's memory: every
+  // caught signal goes back to its default before the mask opens again.
+  for (int sig = 1; sig < NSIG; ++sig) {
+    struct sigaction action;
+    if (::sigaction(sig, nullptr, &action) != 0 || action.sa_handler == SIG_IGN ||
+        action.sa_handler == SIG_DFL)
+      continue;
+    action = {};
+    action.sa_handler = SIG_DFL;
+    ::sigaction(sig, &action, nullptr);
+  }
+  ::sigprocmask(SIG_SETMASK, start.mask, nullptr);
+  // Its own process group, so that a run past its time limit is stopped
+  // with everything it started.
+  ::setpgid(0, 0);
+  // It dies with us: a parent killed outright (SIGKILL, a crash) leaves no
+  // converter behind to write into the work folder afterwards. The setting
+  // survives exec; a parent gone already means the signal will never come.
+  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (::getppid() != start.parent) ::_exit(127);
   int null_fd = ::open("/dev/null", O_RDWR);
   if (null_fd >= 0) ::dup2(null_fd, 0);
-  int sink = out_fd >= 0 ? out_fd : null_fd;
+  int sink = start.out_fd >= 0 ? start.out_fd : null_fd;
   if (sink >= 0) {
     ::dup2(sink, 1);
     ::dup2(sink, 2);
   }
-  // Its own process group, so that a run past its time limit is stopped
-  // with everything it started.
-  ::setpgid(0, 0);
-  // Stage 0: changing to the working folder; stage 1: exec.
-  if (folder[0] != '\0' && ::chdir(folder) != 0) ReportAndExit(report_fd, 0);
-  ::execve(path, argv, environ);
-  ReportAndExit(report_fd, 1);
+  if (start.folder[0] != '\0' && ::chdir(start.folder) != 0) {
+    start.failed_errno = errno;
+    start.failed_stage = 0;
+    ::_exit(127);
+  }
+  ::execve(start.path, start.argv, environ);
+  start.failed_errno = errno;
+  start.failed_stage = 1;
+  ::_exit(127);
+}
+
+// Starts the child as vfork does: it shares our memory and we are suspended
+// until it has called exec or ended, so nothing of our (possibly large)
+// address space is copied, which fork's copy of the page tables costs on
+// every start. clone() with a stack of its own rather than vfork(): the
+// child runs in a function of its own, not in our stack frame, which the
+// compiler cannot reason about after a vfork. Not posix_spawn: it cannot
+// give the child a parent-death signal (PR_SET_PDEATHSIG, Linux), which
+// only the child can set for itself. All signals are blocked around the
+// start, so none reaches a handler of ours in the child. Returns the pid, or
+// -1 with errno.
+pid_t StartChild(ChildStart* start) {
+  constexpr std::size_t kStackSize = 64 * 1024;
+  void* stack = ::mmap(nullptr, kStackSize, PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+  if (stack == MAP_FAILED) return -1;
+  sigset_t all, old;
+  ::sigfillset(&all);
+  ::pthread_sigmask(SIG_SETMASK, &all, &old);
+  start->mask = &old;
+  start->parent = ::getpid();
+  start->failed_stage = -1;
+  start->failed_errno = 0;
+  const pid_t pid = ::clone(ExecChild, static_cast<char*>(stack) + kStackSize,
+                            CLONE_VM | CLONE_VFORK | SIGCHLD, start);
+  const int clone_errno = errno;
+  ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  ::munmap(stack, kStackSize);
+  errno = clone_errno;
+  return pid;
 }
 
 using Clock = std::chrono::steady_clock;
@@ -241,40 +306,45 @@ ProcessResult RunProcess(const ProcessRequest& request) {
   fs::path absolute = fs::absolute(path, ec);
   if (!ec) path = absolute.string();
 
-  // Everything the child needs is built before fork: after it only
+  // Everything the child needs is built before it starts: after that only
   // async-signal-safe calls are allowed.
   std::vector<char*> argv;
   for (std::string& w : words) argv.push_back(w.data());
   argv.push_back(nullptr);
 
-  int report[2];
-  if (::pipe2(report, O_CLOEXEC) != 0) {
-    result.failure = std::strerror(errno);
-    return result;
-  }
   int out[2] = {-1, -1};
   if (request.capture_output && ::pipe2(out, O_CLOEXEC) != 0) {
     result.failure = std::strerror(errno);
-    ::close(report[0]);
-    ::close(report[1]);
     return result;
   }
 
   std::optional<Clock::time_point> deadline;
   if (request.time_limit.count() > 0) deadline = Clock::now() + request.time_limit;
-  pid_t pid = ::fork();
-  if (pid == 0) ExecChild(path.c_str(), argv.data(), request.working_folder.c_str(), out[1], report[1]);
-  int fork_errno = errno;
-  ::close(report[1]);
+  ChildStart start;
+  start.path = path.c_str();
+  start.argv = argv.data();
+  start.folder = request.working_folder.c_str();
+  start.out_fd = out[1];
+  const pid_t pid = StartChild(&start);
+  const int start_errno = errno;
   if (out[1] >= 0) ::close(out[1]);
   if (pid < 0) {
-    ::close(report[0]);
     if (out[0] >= 0) ::close(out[0]);
-    result.failure = std::strerror(fork_errno);
+    result.failure = std::strerror(start_errno);
     return result;
   }
-  // Set from both sides, so the group exists whichever runs first.
-  ::setpgid(pid, pid);
+  if (start.failed_stage >= 0) {
+    // The child has ended without running the program; reap it.
+    int status;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (out[0] >= 0) ::close(out[0]);
+    result.failure = (start.failed_stage == 0 ? "working folder '" + request.working_folder + "': "
+                                              : std::string()) +
+                     std::strerror(start.failed_errno);
+    result.failure_code = ErrorCodeFromErrno(start.failed_errno);
+    return result;
+  }
 
   bool timed_out = false;
   if (out[0] >= 0) {
@@ -286,28 +356,8 @@ ProcessResult RunProcess(const ProcessRequest& request) {
     }
     ::close(out[0]);
   }
-  // The report pipe closes on a successful exec; otherwise it carries the
-  // stage that failed and its errno.
-  int failed[2];
-  std::size_t got = 0;
-  while (got < sizeof failed) {
-    ssize_t n = ::read(report[0], reinterpret_cast<char*>(failed) + got, sizeof failed - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  ::close(report[0]);
-
   int status = 0;
   const pid_t waited = WaitOrStop(pid, &status, deadline, &timed_out);
-  if (got == sizeof failed) {
-    result.failure = (failed[0] == 0 ? "working folder '" + request.working_folder + "': "
-                                     : std::string()) +
-                     std::strerror(failed[1]);
-    result.failure_code = ErrorCodeFromErrno(failed[1]);
-    result.output.clear();
-    return result;
-  }
   result.started = true;
   if (waited < 0) {
     // Someone else reaped it (SIGCHLD ignored): how it ended is unknown,
