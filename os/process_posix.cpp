@@ -1,5 +1,7 @@
 #include "os/process.h"
 
+#include "os/stop.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <sched.h>
@@ -148,8 +150,11 @@ pid_t StartChild(ChildStart* start) {
 
 using Clock = std::chrono::steady_clock;
 
-// Milliseconds left until `deadline` for poll(), -1 (wait for ever) without
-// one.
+// How often ProcessRequest::while_waiting is called.
+constexpr auto kWhileWaitingInterval = std::chrono::milliseconds(50);
+
+// Milliseconds until `deadline` for poll(), at most a second (so a wake-up
+// lost to a race costs no more), -1 without one.
 int PollTimeout(const std::optional<Clock::time_point>& deadline) {
   if (!deadline) return -1;
   const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - Clock::now());
@@ -160,46 +165,70 @@ bool Expired(const std::optional<Clock::time_point>& deadline) {
   return deadline && Clock::now() >= *deadline;
 }
 
-// Reads until end of file, keeping at most kMaxCapturedOutput bytes; false
-// when the deadline came first.
-bool Drain(int fd, std::string* out, const std::optional<Clock::time_point>& deadline) {
-  char buf[4096];
-  for (;;) {
-    struct pollfd ready = {fd, POLLIN, 0};
-    const int polled = ::poll(&ready, 1, PollTimeout(deadline));
-    if (polled < 0 && errno != EINTR) return true;
-    if (polled <= 0) {
-      if (Expired(deadline)) return false;
-      continue;
-    }
-    ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return true;
-    std::size_t room = kMaxCapturedOutput - std::min(out->size(), kMaxCapturedOutput);
-    out->append(buf, std::min(room, static_cast<std::size_t>(n)));
-  }
-}
+// Why a run was cut short.
+enum class Cut { kNone, kTimeLimit, kStop };
 
-// Waits for the child; past the deadline, the child's whole process group
-// is killed first (*timed_out set). The result is waitpid's.
-pid_t WaitOrStop(pid_t pid, int* status, const std::optional<Clock::time_point>& deadline,
-                 bool* timed_out) {
+// Watches the started child `pid` until it ends: its output (when `out_fd`
+// is open) is read to end of file, keeping at most kMaxCapturedOutput bytes,
+// then the child is reaped. Past the deadline, or on a stop request when the
+// run is stoppable, its whole process group is killed first (*cut says
+// which) and the output is left unread: a grandchild outside the group could
+// hold the pipe open for ever. Returns waitpid's result.
+pid_t Watch(pid_t pid, int out_fd, const ProcessRequest& request,
+            const std::optional<Clock::time_point>& deadline, std::string* output, int* status,
+            Cut* cut) {
+  const int stop_fd = request.stoppable ? static_cast<int>(StopWakeHandle()) : -1;
+  // Readable once the child has ended (Linux 5.3); without it the wait
+  // looks every 5 ms.
+  const int exit_fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  bool reading = out_fd >= 0;
+  Clock::time_point last_call = Clock::now();
+  *cut = Cut::kNone;
   for (;;) {
-    if (*timed_out) {
-      pid_t waited;
-      while ((waited = ::waitpid(pid, status, 0)) < 0 && errno == EINTR) {
+    if (request.stoppable && StopRequested()) *cut = Cut::kStop;
+    else if (Expired(deadline)) *cut = Cut::kTimeLimit;
+    if (*cut != Cut::kNone) break;
+    if (!reading) {
+      const pid_t waited = ::waitpid(pid, status, WNOHANG);
+      if (waited != 0 && !(waited < 0 && errno == EINTR)) {
+        if (exit_fd >= 0) ::close(exit_fd);
+        return waited;
       }
-      return waited;
     }
-    const pid_t waited = ::waitpid(pid, status, deadline ? WNOHANG : 0);
-    if (waited != 0 && !(waited < 0 && errno == EINTR)) return waited;
-    if (Expired(deadline)) {
-      ::killpg(pid, SIGKILL);
-      *timed_out = true;
-    } else if (deadline) {
-      ::usleep(5000);
+    struct pollfd fds[2];
+    nfds_t count = 0;
+    if (reading) fds[count++] = {out_fd, POLLIN, 0};
+    else if (exit_fd >= 0) fds[count++] = {exit_fd, POLLIN, 0};
+    if (stop_fd >= 0) fds[count++] = {stop_fd, POLLIN, 0};
+    int timeout = PollTimeout(deadline);
+    if (!reading && exit_fd < 0) timeout = timeout < 0 ? 5 : std::min(timeout, 5);
+    if (request.while_waiting) {
+      const int hook = static_cast<int>(kWhileWaitingInterval.count());
+      timeout = timeout < 0 ? hook : std::min(timeout, hook);
+    }
+    if (timeout < 0) timeout = 1000;
+    const int polled = ::poll(fds, count, timeout);
+    if (polled > 0 && reading && fds[0].revents != 0) {
+      char buf[4096];
+      const ssize_t n = ::read(out_fd, buf, sizeof buf);
+      if (n > 0) {
+        const std::size_t room = kMaxCapturedOutput - std::min(output->size(), kMaxCapturedOutput);
+        output->append(buf, std::min(room, static_cast<std::size_t>(n)));
+      } else if (n == 0 || errno != EINTR) {
+        reading = false;
+      }
+    }
+    if (request.while_waiting && Clock::now() - last_call >= kWhileWaitingInterval) {
+      request.while_waiting();
+      last_call = Clock::now();
     }
   }
+  ::killpg(pid, SIGKILL);
+  if (exit_fd >= 0) ::close(exit_fd);
+  pid_t waited;
+  while ((waited = ::waitpid(pid, status, 0)) < 0 && errno == EINTR) {
+  }
+  return waited;
 }
 
 }  // namespace
@@ -346,26 +375,20 @@ ProcessResult RunProcess(const ProcessRequest& request) {
     return result;
   }
 
-  bool timed_out = false;
-  if (out[0] >= 0) {
-    // Past the deadline the output is left unread: a grandchild outside the
-    // group could hold the pipe open for ever.
-    if (!Drain(out[0], &result.output, deadline)) {
-      ::killpg(pid, SIGKILL);
-      timed_out = true;
-    }
-    ::close(out[0]);
-  }
   int status = 0;
-  const pid_t waited = WaitOrStop(pid, &status, deadline, &timed_out);
+  Cut cut = Cut::kNone;
+  const pid_t waited = Watch(pid, out[0], request, deadline, &result.output, &status, &cut);
+  const int wait_errno = errno;
+  if (out[0] >= 0) ::close(out[0]);
   result.started = true;
   if (waited < 0) {
     // Someone else reaped it (SIGCHLD ignored): how it ended is unknown,
     // which must not pass for success.
-    result.failure = std::string("couldn't wait for it: ") + std::strerror(errno);
+    result.failure = std::string("couldn't wait for it: ") + std::strerror(wait_errno);
     return result;
   }
-  result.timed_out = timed_out;
+  result.timed_out = cut == Cut::kTimeLimit;
+  result.stopped = cut == Cut::kStop;
   if (WIFEXITED(status)) {
     result.exit_code = WEXITSTATUS(status);
   } else if (WIFSIGNALED(status)) {
