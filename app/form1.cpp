@@ -4,6 +4,7 @@
 #include <map>
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDesktopServices>
 #include <QContextMenuEvent>
@@ -91,6 +92,12 @@ Form1::Form1(std::unique_ptr<Theme> theme, const std::string& asset_folder, Seam
   if (!seams_.run_menu) seams_.run_menu = [](QMenu& menu, const QPoint& at) { menu.exec(at); };
   if (!seams_.open_folder)
     seams_.open_folder = [](const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); };
+  // While a converter runs the window keeps drawing and hears its close box
+  // (closeEvent); clicks and keys wait.
+  if (!seams_.export_setup.while_waiting)
+    seams_.export_setup.while_waiting = [] {
+      QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
   logic_ = std::make_unique<FormLogic>(std::move(theme), static_cast<FormView&>(*this),
                                        FormLogic::Seams{seams_.export_setup, seams_.save_sis});
   setObjectName("Form1");
@@ -227,6 +234,11 @@ std::string Form1::AskFileToOpen(const OpenDialogRequest& request) {
 }
 
 void Form1::ImportFile(const QString& path) { logic_->ImportFile(Utf8Path(path)); }
+
+void Form1::closeEvent(QCloseEvent* event) {
+  logic_->WindowClosing();
+  event->accept();
+}
 
 void Form1::SetBusy(bool busy) {
   if (!busy) {

@@ -73,6 +73,7 @@ class Form1 : public QWidget, private FormView {
   void Tell(const Message& message) { ShowMessage(message); }
 
  protected:
+  void closeEvent(QCloseEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;

@@ -15,6 +15,7 @@
 #include "os/manifest.h"
 #include "pictures/picture_file.h"
 #include "os/process.h"
+#include "os/stop.h"
 #include "pictures/surface.h"
 #include "os/utf8_path.h"
 
@@ -237,10 +238,23 @@ void FormLogic::Command2Click() {
     view_.ShowMessage({true, err.message, {}});
     return;
   }
-  // The export blocks the window while the converters run.
+  // The export blocks the window while the converters run. A stop signal
+  // or the window's closing (WindowClosing) ends it cleanly.
   view_.SetBusy(true);
-  const ExportResult result = seams_.save_sis(*theme_, options_, seams_.export_setup);
+  ExportResult result;
+  {
+    StopSignals catching;
+    saving_ = true;
+    result = seams_.save_sis(*theme_, options_, seams_.export_setup);
+    saving_ = false;
+  }
   view_.SetBusy(false);
+  if (result.stopped) {
+    // Cleaned up: a signal now ends the program as it would have at once;
+    // a closed window has nobody to tell.
+    EndByStopSignal();
+    return;
+  }
 
   // Leftovers the clean-up could not remove don't spoil the result, but the
   // user should know about them.
@@ -267,6 +281,10 @@ void FormLogic::Command2Click() {
                          " of " + std::to_string(kExportStepCount) + " (" +
                          ExportStepName(result.failed_step) + ").\n\n" + result.message + warnings,
                      result.tool_output});
+}
+
+void FormLogic::WindowClosing() {
+  if (saving_) RequestStop();
 }
 
 void FormLogic::TestClick() {

@@ -256,6 +256,11 @@ class FormLogic {
   void Command2Click();   // "Save SIS"
   void TestClick();       // the banner stamp
 
+  // The window is being closed. During Save SIS this stops it as a stop
+  // signal does (os/stop.h): the converter is stopped and the working files
+  // removed before Command2Click returns, which then shows nothing.
+  void WindowClosing();
+
   // The palette (1..4) of the selected tab; palette 1 when the view reports
   // no tab selected (or one it does not have), as palette 1's screen lies in
   // front at the start. Every routine works on this palette.
@@ -334,6 +339,7 @@ class FormLogic {
   Seams seams_;
   ViewOptions options_;
   std::string open_folder_;  // where the Open dialog opens next
+  bool saving_ = false;      // Save SIS is running
   // The screens as they were at the start or as the last theme opened left
   // them: a screen that differs was changed by the user. Comparing pixels
   // catches every way of changing one (import, banner, placement).

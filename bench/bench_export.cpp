@@ -1,11 +1,20 @@
 // "Save SIS" end to end for four imported palettes, against its floor: six
-// spawns of a program that does nothing plus the compression work the tools
-// must do anyway (the nine bitmaps encoded as bmconv encodes them, and the
-// package's files deflated as makesis does). The ratio shows what the
-// pipeline costs beyond that: BMP files, tool start-up, reading and writing.
+// starts of a program that does nothing (posix_spawn, the cheapest way to
+// start one) plus the compression work the tools must do anyway (the nine
+// bitmaps encoded as bmconv encodes them, and the package's files deflated as
+// makesis does). The ratio shows what the pipeline costs beyond that: BMP
+// files, tool start-up, reading and writing.
+//
+// The two run alternately in one process, so both meet the same machine; the
+// figure compared is CPU time, ours plus our children's (user and system),
+// which other work on a busy machine disturbs less than the clock. Medians.
 //
 // Needs the program's run folder: the assets, the companions, bmconv and
 // makesis (build everything first, then `--target bench`).
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -29,6 +38,29 @@ using Clock = std::chrono::steady_clock;
 
 const std::string kRunDir = std::string(SZ_RUN_DIR) + "/";
 constexpr int kRuns = 15;
+
+extern "C" char** environ;
+
+// CPU time (user and system) used so far, in milliseconds, by this process
+// or by its children that were waited for.
+double CpuMs(int who) {
+  rusage u{};
+  getrusage(who, &u);
+  return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 +
+         (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
+double CpuMsWithChildren() { return CpuMs(RUSAGE_SELF) + CpuMs(RUSAGE_CHILDREN); }
+
+// Starts `path` with no arguments and waits for it: a process start with
+// nothing of ours around it.
+int SpawnAndWait(const std::string& path) {
+  char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
+  pid_t pid;
+  if (posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, environ) != 0) return -1;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return status;
+}
 
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
@@ -118,51 +150,57 @@ int main() {
   }
   theme->work_folder = work;
 
-  std::vector<double> export_ms;
+  const std::string notes_text = sz::InstallNotesText();
+  const sz::Bytes notes(notes_text.begin(), notes_text.end());
+  sz::Bytes stowfix, unstow;
+  sz::ReadWholeFile(kRunDir + "stowfix.dat", &stowfix, &err);
+  sz::ReadWholeFile(kRunDir + "unstow.dat", &unstow, &err);
+  const std::string no_op = sz::FindProgram("true", (scratch / "none").string(), work);
+  if (no_op.empty()) {
+    std::printf("bench_export: no program 'true' on the search path\n");
+    return 1;
+  }
+
+  std::vector<double> export_ms, export_cpu, export_self_cpu, floor_ms, floor_cpu, spawn_cpu;
+  std::size_t sink = 0;
   for (int i = 0; i < kRuns; ++i) {
     sz::ExportSetup setup;
     setup.program_folder = kRunDir;
     auto start = Clock::now();
+    double cpu = CpuMsWithChildren();
+    const double self_cpu = CpuMs(RUSAGE_SELF);
     sz::ExportResult result = sz::SaveSis(*theme, options, setup);
+    export_self_cpu.push_back(CpuMs(RUSAGE_SELF) - self_cpu);
+    export_cpu.push_back(CpuMsWithChildren() - cpu);
     export_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     if (!result.ok) {
       std::printf("bench_export: step %d failed: %s\n", static_cast<int>(result.failed_step),
                   result.message.c_str());
       return 1;
     }
+
+    start = Clock::now();
+    cpu = CpuMsWithChildren();
+    for (int spawn = 0; spawn < 6; ++spawn) sink += static_cast<std::size_t>(SpawnAndWait(no_op));
+    spawn_cpu.push_back(CpuMsWithChildren() - cpu);
+    sink += CompressionWork(*theme, notes, stowfix, unstow);
+    floor_cpu.push_back(CpuMsWithChildren() - cpu);
+    floor_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
   }
   const auto sis_size = fs::file_size(work + sz::kInstallationFile);
 
-  const std::string notes_text = sz::InstallNotesText();
-  const sz::Bytes notes(notes_text.begin(), notes_text.end());
-  sz::Bytes stowfix, unstow;
-  sz::ReadWholeFile(kRunDir + "stowfix.dat", &stowfix, &err);
-  sz::ReadWholeFile(kRunDir + "unstow.dat", &unstow, &err);
-  std::vector<double> floor_ms, spawn_ms;
-  std::size_t sink = 0;
-  for (int i = 0; i < kRuns; ++i) {
-    auto start = Clock::now();
-    for (int spawn = 0; spawn < 6; ++spawn) {
-      sz::ProcessRequest request;
-      request.command_line = "true";
-      request.working_folder = work;
-      request.program_folder = (scratch / "none").string();
-      request.capture_output = true;
-      sink += static_cast<std::size_t>(sz::RunProcess(request).exit_code);
-    }
-    auto spawned = Clock::now();
-    sink += CompressionWork(*theme, notes, stowfix, unstow);
-    floor_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-    spawn_ms.push_back(std::chrono::duration<double, std::milli>(spawned - start).count());
-  }
-
-  const double e = Median(export_ms), f = Median(floor_ms);
-  std::printf("Save SIS, four imported palettes: median %.1f ms over %d runs (package %llu bytes)\n",
-              e, kRuns, static_cast<unsigned long long>(sis_size));
-  std::printf("floor (6 spawns of a no-op program + the same MBM encoding and deflate): "
-              "median %.1f ms, of which spawns %.1f ms (%zu)\n",
-              f, Median(spawn_ms), sink % 10);
-  std::printf("ratio export / floor: %.2f\n", e / f);
+  const double e = Median(export_cpu), f = Median(floor_cpu);
+  std::printf("Save SIS, four imported palettes, %d runs alternating with its floor (package %llu "
+              "bytes), medians:\n",
+              kRuns, static_cast<unsigned long long>(sis_size));
+  std::printf("  Save SIS: CPU %.1f ms with the converters (%.1f ms in this process), wall %.1f "
+              "ms\n",
+              e, Median(export_self_cpu), Median(export_ms));
+  std::printf("  floor (6 starts of a no-op program + the same MBM encoding and deflate): CPU "
+              "%.1f ms, of which starts %.1f ms, wall %.1f ms (%zu)\n",
+              f, Median(spawn_cpu), Median(floor_ms), sink % 10);
+  std::printf("  ratio Save SIS / floor: CPU %.2f, wall %.2f\n", e / f,
+              Median(export_ms) / Median(floor_ms));
   fs::remove_all(scratch);
   return 0;
 }

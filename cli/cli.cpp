@@ -9,6 +9,7 @@
 #include "export/text_files.h"
 #include "pictures/bmp_write.h"
 #include "os/process.h"
+#include "os/stop.h"
 #include "os/utf8_path.h"
 
 namespace sz {
@@ -40,7 +41,9 @@ const char* const kCliUsage =
     "  --help, --version\n"
     "\n"
     "Exit codes: 0 done, 2 bad arguments, 3 unreadable picture or theme, 4 export failed,\n"
-    "5 the program's own files (assets, companion files, bmconv, makesis) are missing.\n";
+    "5 the program's own files (assets, companion files, bmconv, makesis) are missing;\n"
+    "stopped during the export by SIGHUP, SIGINT (Ctrl-C) or SIGTERM: 129, 130, 143,\n"
+    "once the converters are stopped and the working files removed.\n";
 
 namespace {
 
@@ -271,10 +274,18 @@ int RunCli(const CliArgs& args, const std::string& program_folder, std::ostream&
   setup.program_folder = program_folder;
   setup.progress = progress;
   setup.wallpaper_field = "--wallpaper";
-  ExportResult result = SaveSis(*theme, options, setup);
+  ExportResult result;
+  {
+    // During the export a stop signal ends it cleanly (converters stopped,
+    // working files removed, folder released) instead of killing us midway.
+    StopSignals catching;
+    result = SaveSis(*theme, options, setup);
+  }
   if (!result.ok) log << result.message << '\n';
   if (!result.ok && result.output_apart) log << result.tool_output;
   for (const std::string& warning : result.warnings) log << warning << '\n';
+  // As the shell reports a program a signal ended: 128 + its number.
+  if (result.stopped && StopSignal() != 0) return kCliStoppedBase + StopSignal();
   if (!result.ok) return kCliExportFailed;
   out << result.sis_path << '\n';
   return kCliOk;

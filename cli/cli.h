@@ -19,6 +19,9 @@ enum CliExit {
   kCliUnreadablePicture = 3,  // a picture or the --from theme
   kCliExportFailed = 4,
   kCliCannotStart = 5,  // the program's own files (assets, companions, converters) are missing
+  // Stopped by a signal during the export, after cleaning up: 128 + the
+  // signal's number (129 SIGHUP, 130 SIGINT, 143 SIGTERM).
+  kCliStoppedBase = 128,
 };
 
 struct CliArgs {

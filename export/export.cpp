@@ -9,6 +9,7 @@
 #include "os/folder_lock.h"
 #include "os/file_util.h"
 #include "os/process.h"
+#include "os/stop.h"
 #include "raster/raster.h"
 #include "os/utf8_path.h"
 #include "tools/makesis/sis_reader.h"
@@ -80,7 +81,7 @@ class Pipeline {
       : theme_(theme),
         options_(options),
         setup_(setup),
-        system_runner_(setup.program_folder, setup.tool_time_limit),
+        system_runner_(setup.program_folder, setup.tool_time_limit, setup.while_waiting),
         runner_(setup.runner ? *setup.runner : system_runner_),
         disk_(setup.disk ? *setup.disk : RealDisk()),
         w_(WithTrailingSeparator(theme.work_folder)) {}
@@ -102,10 +103,19 @@ class Pipeline {
     if (lock.held()) RemoveLeftovers();
     // Steps 1-10 stop at the first failure: every later step needs what the
     // failed one should have made, and makesis run on stale or missing
-    // files could replace a good installation file with a wrong one.
-    bool ok = SaveBanner() && SaveTops() && SaveWallpapers() && ConvertIdlePictures() &&
-              ConvertWallpapers() && WriteTexts() && BuildPackage();
+    // files could replace a good installation file with a wrong one. A stop
+    // request is seen between steps here and during a converter's run by
+    // RunTool.
+    bool ok = Going(ExportStep::kSaveBanner) && SaveBanner() && Going(ExportStep::kSaveTops) &&
+              SaveTops() && Going(ExportStep::kSaveWallpapers) && SaveWallpapers() &&
+              Going(ExportStep::kConvertIdlePictures) && ConvertIdlePictures() &&
+              Going(ExportStep::kConvertWallpapers) && ConvertWallpapers() &&
+              Going(ExportStep::kWritePackageScript) && WriteTexts() &&
+              Going(ExportStep::kBuildPackage) && BuildPackage();
     CleanUp();
+    // A converter stopped at the time limit or on a stop request leaves its
+    // temporary behind (it never got to rename or remove it).
+    if (!ok && lock.held()) RemoveLeftovers();
     result_.ok = ok;
     if (ok) result_.sis_path = w_ + kInstallationFile;
     return std::move(result_);
@@ -116,6 +126,19 @@ class Pipeline {
     if (setup_.progress)
       setup_.progress("[" + std::to_string(static_cast<int>(step)) + "/" +
                       std::to_string(kExportStepCount) + "] " + what);
+  }
+
+  // False, the export marked as stopped in `step`, once a stop is
+  // requested.
+  bool Going(ExportStep step) {
+    if (!StopRequested()) return true;
+    return Stopped(step);
+  }
+
+  bool Stopped(ExportStep step) {
+    result_.stopped = true;
+    return Failed(step, MakeError("build", w_ + kInstallationFile,
+                                  "Save SIS was stopped before it was finished"));
   }
 
   bool Failed(ExportStep step, const Error& err, std::string tool_output = "") {
@@ -217,6 +240,7 @@ class Pipeline {
                   "'), in the work folder or on the search path";
       return Failed(step, MakeError("run", tool, reason, run.failure_code));
     }
+    if (run.stopped) return Stopped(step);
     const std::string said = Capped(Tidy(run.output));
     if (run.timed_out || run.signal != 0 || run.exit_code != 0) {
       std::string reason =

@@ -4,6 +4,12 @@
 // the intermediate files with the clean-up script. Everything happens in the
 // theme's work folder; the tools run there one after another.
 //
+// A stop request (os/stop.h) ends it early: the converter running is
+// stopped with everything it started, no later step runs, the clean-up
+// still does, and what the killed converter left half-made goes too. An
+// installation file from an earlier export stays as it was, unless this one
+// had already finished it.
+//
 // Unlike the tool it descends from, the export says whether it worked: the
 // first step that fails ends the work (nothing later could be right), the
 // clean-up still runs, and the result names the failed step and why, with
@@ -60,6 +66,9 @@ struct ExportResult {
   // The failing tool's output as it printed it (empty for other failures);
   // `message` carries at most the first few kilobytes of it.
   std::string tool_output;
+  // True when a stop request ended it (ok is false, `failed_step` is the
+  // step it stopped in).
+  bool stopped = false;
   // True when `message` tells the cause in the user's terms without the
   // tool's words, which a front end then shows apart (a wallpaper text that
   // names no wallpaper, say).
@@ -79,6 +88,9 @@ struct ExportSetup {
   // How long each converter run may take before it is stopped (with what
   // it started) and the export fails.
   std::chrono::milliseconds tool_time_limit = kToolTimeLimit;
+  // Called about every 50 ms while a converter runs (ProcessRequest's
+  // while_waiting): a window keeps drawing and hears its close box.
+  std::function<void()> while_waiting;
   // Called once per step (and per tool run) with one line of progress.
   std::function<void(const std::string&)> progress;
   // How the front end calls the wallpaper option, for messages.

@@ -6,7 +6,8 @@ namespace sz {
 
 ProcessResult RunCommandLine(const std::string& command_line, const std::string& working_folder,
                              const std::string& program_folder, bool capture_output,
-                             std::chrono::milliseconds time_limit) {
+                             std::chrono::milliseconds time_limit,
+                             const std::function<void()>& while_waiting) {
   std::vector<std::string> words = SplitCommandLine(command_line);
   if (words.empty() || !IsBatchFileName(words[0])) {
     ProcessRequest request;
@@ -15,6 +16,7 @@ ProcessResult RunCommandLine(const std::string& command_line, const std::string&
     request.program_folder = program_folder;
     request.capture_output = capture_output;
     request.time_limit = time_limit;
+    request.while_waiting = while_waiting;
     return RunProcess(request);
   }
   ProcessResult result;
@@ -26,7 +28,7 @@ ProcessResult RunCommandLine(const std::string& command_line, const std::string&
     result.failure_code = ErrorCode::kNotFound;
     return result;
   }
-  return RunBatchCommand(path, command_line, working_folder, capture_output);
+  return RunBatchCommand(path, command_line, working_folder, capture_output, time_limit);
 }
 
 void RunHiddenAndWait(std::string& command_line, std::string& working_folder) {

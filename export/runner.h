@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <string>
 
 #include "os/process.h"
@@ -13,10 +14,14 @@ namespace sz {
 // naming a batch file (".bat", ".cmd") runs through RunBatchCommand; anything
 // else is started by RunProcess, searching `program_folder` first (empty:
 // this executable's folder). The result says whether it started, its exit
-// code and, when asked, its output.
+// code and, when asked, its output. The time limit holds for both; a stop
+// request (os/stop.h) cuts a program short but not a batch file: the only
+// one is the clean-up, which removes the working files after a stop too.
+// `while_waiting` is ProcessRequest's.
 ProcessResult RunCommandLine(const std::string& command_line, const std::string& working_folder,
                              const std::string& program_folder, bool capture_output,
-                             std::chrono::milliseconds time_limit = {});
+                             std::chrono::milliseconds time_limit = {},
+                             const std::function<void()>& while_waiting = {});
 
 // How long one converter run may take before the export stops it. Generous:
 // the converters take well under a second; only one that never ends meets
@@ -25,9 +30,11 @@ inline constexpr std::chrono::milliseconds kToolTimeLimit = std::chrono::minutes
 
 // Runs the batch file at `path` (found as RunCommandLine finds it) with the
 // arguments of `command_line`: on Windows through the system's command
-// interpreter, elsewhere through ours (export/batch.h). Platform code.
+// interpreter (stopped with what it started past `time_limit`, zero: none),
+// elsewhere through ours (export/batch.h), in this process. Platform code.
 ProcessResult RunBatchCommand(const std::string& path, const std::string& command_line,
-                              const std::string& working_folder, bool capture_output);
+                              const std::string& working_folder, bool capture_output,
+                              std::chrono::milliseconds time_limit = {});
 
 // The runner as the window's routines call it: no window, the inherited
 // environment, waits for the end, reports nothing. Both texts are left as
@@ -47,15 +54,20 @@ class CommandRunner {
 class SystemRunner : public CommandRunner {
  public:
   explicit SystemRunner(std::string program_folder = "",
-                        std::chrono::milliseconds time_limit = kToolTimeLimit)
-      : program_folder_(std::move(program_folder)), time_limit_(time_limit) {}
+                        std::chrono::milliseconds time_limit = kToolTimeLimit,
+                        std::function<void()> while_waiting = {})
+      : program_folder_(std::move(program_folder)),
+        time_limit_(time_limit),
+        while_waiting_(std::move(while_waiting)) {}
   ProcessResult Run(const std::string& command_line, const std::string& working_folder) override {
-    return RunCommandLine(command_line, working_folder, program_folder_, true, time_limit_);
+    return RunCommandLine(command_line, working_folder, program_folder_, true, time_limit_,
+                          while_waiting_);
   }
 
  private:
   std::string program_folder_;
   std::chrono::milliseconds time_limit_;
+  std::function<void()> while_waiting_;
 };
 
 }  // namespace sz

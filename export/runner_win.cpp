@@ -8,7 +8,8 @@ namespace sz {
 // The system's own command interpreter runs the script, taken from the
 // system folder so that no cmd.exe elsewhere on the search path can stand in.
 ProcessResult RunBatchCommand(const std::string& path, const std::string& command_line,
-                           const std::string& working_folder, bool capture_output) {
+                              const std::string& working_folder, bool capture_output,
+                              std::chrono::milliseconds time_limit) {
   wchar_t system[MAX_PATH];
   const UINT n = ::GetSystemDirectoryW(system, MAX_PATH);
   ProcessRequest request;
@@ -21,6 +22,10 @@ ProcessResult RunBatchCommand(const std::string& path, const std::string& comman
   request.command_line += "\"";
   request.working_folder = working_folder;
   request.capture_output = capture_output;
+  request.time_limit = time_limit;
+  // The clean-up runs to its end after a stop too: it removes the working
+  // files.
+  request.stoppable = false;
   return RunProcess(request);
 }
 

@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +37,14 @@ struct ProcessRequest {
   // with everything it started (its own process group on POSIX, a job
   // object on Windows), and ProcessResult::timed_out says so.
   std::chrono::milliseconds time_limit{0};
+  // Whether a stop request (os/stop.h) cuts the run short: the program is
+  // stopped with everything it started, as at the time limit, and
+  // ProcessResult::stopped says so. False for what must run to its end even
+  // then (the clean-up that removes the working files after a stop).
+  bool stoppable = true;
+  // Called on the calling thread about every 50 ms while the program runs:
+  // a window keeps drawing there and hears its close box. Empty: nothing.
+  std::function<void()> while_waiting;
 };
 
 struct ProcessResult {
@@ -53,6 +62,8 @@ struct ProcessResult {
   int signal = 0;
   // True when it was stopped for running past the time limit.
   bool timed_out = false;
+  // True when it was stopped for a stop request (os/stop.h).
+  bool stopped = false;
   // Captured output, at most kMaxCapturedOutput bytes (the rest is dropped);
   // its lines end with LF alone, whatever the platform's programs write.
   std::string output;
@@ -61,7 +72,10 @@ struct ProcessResult {
 constexpr std::size_t kMaxCapturedOutput = std::size_t{1} << 20;
 
 // Starts the program with the caller's environment, its standard input
-// empty, and waits for it (up to the request's time limit).
+// empty, and waits for it (up to the request's time limit, or a stop
+// request). The program dies with us: should this process be killed
+// outright while it runs, so is the program (on Linux the signal its parent's
+// death sends, on Windows the job it runs in), and nothing of it goes on.
 ProcessResult RunProcess(const ProcessRequest& request);
 
 // Splits a command line as the platform's C runtime does:

@@ -1,9 +1,15 @@
 #include "os/process.h"
 
+#include "os/stop.h"
+
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -54,37 +60,101 @@ std::vector<std::string> NameVariants(const std::string& name) {
   return names;
 }
 
-[[noreturn]] void ReportAndExit(int report_fd, int stage) {
-  int message[2] = {stage, errno};
-  // Nothing more can be done in the child if this write fails.
-  if (::write(report_fd, message, sizeof message) < 0) ::_exit(127);
-  ::_exit(127);
-}
+// What the child needs, all made before it starts: between the start and
+// exec it may only make async-signal-safe calls (no allocation, no locks).
+struct ChildStart {
+  const char* path = nullptr;
+  char* const* argv = nullptr;
+  const char* folder = "";         // "" for ours
+  int out_fd = -1;                 // where stdout and stderr go; -1: the null device
+  pid_t parent = 0;                // to notice a parent that died before PR_SET_PDEATHSIG
+  const sigset_t* mask = nullptr;  // the signal mask to restore before exec
+  // Written by the child on failure; the parent reads them once it resumes
+  // (the memory is shared and the parent waits until exec or exit).
+  int failed_stage = -1;  // -1: none; 0: changing to the folder; 1: exec
+  int failed_errno = 0;
+};
 
-// Runs in the child between fork and exec: only async-signal-safe calls.
-// On failure the errno travels to the parent through `report_fd`.
-[[noreturn]] void ExecChild(const char* path, char* const* argv, const char* folder, int out_fd,
-                            int report_fd) {
+// The child, on its own stack in the parent's memory until it execs (see
+// StartChild). Only async-signal-safe calls; never returns.
+__attribute__((no_sanitize("address", "undefined"))) int ExecChild(void* arg) {
+  ChildStart& start = *static_cast<ChildStart*>(arg);
+  // A handler of ours must never run here, in the parent's memory: every
+  // caught signal goes back to its default before the mask opens again.
+  for (int sig = 1; sig < NSIG; ++sig) {
+    struct sigaction action;
+    if (::sigaction(sig, nullptr, &action) != 0 || action.sa_handler == SIG_IGN ||
+        action.sa_handler == SIG_DFL)
+      continue;
+    action = {};
+    action.sa_handler = SIG_DFL;
+    ::sigaction(sig, &action, nullptr);
+  }
+  ::sigprocmask(SIG_SETMASK, start.mask, nullptr);
+  // Its own process group, so that a run past its time limit is stopped
+  // with everything it started.
+  ::setpgid(0, 0);
+  // It dies with us: a parent killed outright (SIGKILL, a crash) leaves no
+  // converter behind to write into the work folder afterwards. The setting
+  // survives exec; a parent gone already means the signal will never come.
+  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (::getppid() != start.parent) ::_exit(127);
   int null_fd = ::open("/dev/null", O_RDWR);
   if (null_fd >= 0) ::dup2(null_fd, 0);
-  int sink = out_fd >= 0 ? out_fd : null_fd;
+  int sink = start.out_fd >= 0 ? start.out_fd : null_fd;
   if (sink >= 0) {
     ::dup2(sink, 1);
     ::dup2(sink, 2);
   }
-  // Its own process group, so that a run past its time limit is stopped
-  // with everything it started.
-  ::setpgid(0, 0);
-  // Stage 0: changing to the working folder; stage 1: exec.
-  if (folder[0] != '\0' && ::chdir(folder) != 0) ReportAndExit(report_fd, 0);
-  ::execve(path, argv, environ);
-  ReportAndExit(report_fd, 1);
+  if (start.folder[0] != '\0' && ::chdir(start.folder) != 0) {
+    start.failed_errno = errno;
+    start.failed_stage = 0;
+    ::_exit(127);
+  }
+  ::execve(start.path, start.argv, environ);
+  start.failed_errno = errno;
+  start.failed_stage = 1;
+  ::_exit(127);
+}
+
+// Starts the child as vfork does: it shares our memory and we are suspended
+// until it has called exec or ended, so nothing of our (possibly large)
+// address space is copied, which fork's copy of the page tables costs on
+// every start. clone() with a stack of its own rather than vfork(): the
+// child runs in a function of its own, not in our stack frame, which the
+// compiler cannot reason about after a vfork. Not posix_spawn: it cannot
+// give the child a parent-death signal (PR_SET_PDEATHSIG, Linux), which
+// only the child can set for itself. All signals are blocked around the
+// start, so none reaches a handler of ours in the child. Returns the pid, or
+// -1 with errno.
+pid_t StartChild(ChildStart* start) {
+  constexpr std::size_t kStackSize = 64 * 1024;
+  void* stack = ::mmap(nullptr, kStackSize, PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+  if (stack == MAP_FAILED) return -1;
+  sigset_t all, old;
+  ::sigfillset(&all);
+  ::pthread_sigmask(SIG_SETMASK, &all, &old);
+  start->mask = &old;
+  start->parent = ::getpid();
+  start->failed_stage = -1;
+  start->failed_errno = 0;
+  const pid_t pid = ::clone(ExecChild, static_cast<char*>(stack) + kStackSize,
+                            CLONE_VM | CLONE_VFORK | SIGCHLD, start);
+  const int clone_errno = errno;
+  ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  ::munmap(stack, kStackSize);
+  errno = clone_errno;
+  return pid;
 }
 
 using Clock = std::chrono::steady_clock;
 
-// Milliseconds left until `deadline` for poll(), -1 (wait for ever) without
-// one.
+// How often ProcessRequest::while_waiting is called.
+constexpr auto kWhileWaitingInterval = std::chrono::milliseconds(50);
+
+// Milliseconds until `deadline` for poll(), at most a second (so a wake-up
+// lost to a race costs no more), -1 without one.
 int PollTimeout(const std::optional<Clock::time_point>& deadline) {
   if (!deadline) return -1;
   const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - Clock::now());
@@ -95,46 +165,70 @@ bool Expired(const std::optional<Clock::time_point>& deadline) {
   return deadline && Clock::now() >= *deadline;
 }
 
-// Reads until end of file, keeping at most kMaxCapturedOutput bytes; false
-// when the deadline came first.
-bool Drain(int fd, std::string* out, const std::optional<Clock::time_point>& deadline) {
-  char buf[4096];
-  for (;;) {
-    struct pollfd ready = {fd, POLLIN, 0};
-    const int polled = ::poll(&ready, 1, PollTimeout(deadline));
-    if (polled < 0 && errno != EINTR) return true;
-    if (polled <= 0) {
-      if (Expired(deadline)) return false;
-      continue;
-    }
-    ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return true;
-    std::size_t room = kMaxCapturedOutput - std::min(out->size(), kMaxCapturedOutput);
-    out->append(buf, std::min(room, static_cast<std::size_t>(n)));
-  }
-}
+// Why a run was cut short.
+enum class Cut { kNone, kTimeLimit, kStop };
 
-// Waits for the child; past the deadline, the child's whole process group
-// is killed first (*timed_out set). The result is waitpid's.
-pid_t WaitOrStop(pid_t pid, int* status, const std::optional<Clock::time_point>& deadline,
-                 bool* timed_out) {
+// Watches the started child `pid` until it ends: its output (when `out_fd`
+// is open) is read to end of file, keeping at most kMaxCapturedOutput bytes,
+// then the child is reaped. Past the deadline, or on a stop request when the
+// run is stoppable, its whole process group is killed first (*cut says
+// which) and the output is left unread: a grandchild outside the group could
+// hold the pipe open for ever. Returns waitpid's result.
+pid_t Watch(pid_t pid, int out_fd, const ProcessRequest& request,
+            const std::optional<Clock::time_point>& deadline, std::string* output, int* status,
+            Cut* cut) {
+  const int stop_fd = request.stoppable ? static_cast<int>(StopWakeHandle()) : -1;
+  // Readable once the child has ended (Linux 5.3); without it the wait
+  // looks every 5 ms.
+  const int exit_fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  bool reading = out_fd >= 0;
+  Clock::time_point last_call = Clock::now();
+  *cut = Cut::kNone;
   for (;;) {
-    if (*timed_out) {
-      pid_t waited;
-      while ((waited = ::waitpid(pid, status, 0)) < 0 && errno == EINTR) {
+    if (request.stoppable && StopRequested()) *cut = Cut::kStop;
+    else if (Expired(deadline)) *cut = Cut::kTimeLimit;
+    if (*cut != Cut::kNone) break;
+    if (!reading) {
+      const pid_t waited = ::waitpid(pid, status, WNOHANG);
+      if (waited != 0 && !(waited < 0 && errno == EINTR)) {
+        if (exit_fd >= 0) ::close(exit_fd);
+        return waited;
       }
-      return waited;
     }
-    const pid_t waited = ::waitpid(pid, status, deadline ? WNOHANG : 0);
-    if (waited != 0 && !(waited < 0 && errno == EINTR)) return waited;
-    if (Expired(deadline)) {
-      ::killpg(pid, SIGKILL);
-      *timed_out = true;
-    } else if (deadline) {
-      ::usleep(5000);
+    struct pollfd fds[2];
+    nfds_t count = 0;
+    if (reading) fds[count++] = {out_fd, POLLIN, 0};
+    else if (exit_fd >= 0) fds[count++] = {exit_fd, POLLIN, 0};
+    if (stop_fd >= 0) fds[count++] = {stop_fd, POLLIN, 0};
+    int timeout = PollTimeout(deadline);
+    if (!reading && exit_fd < 0) timeout = timeout < 0 ? 5 : std::min(timeout, 5);
+    if (request.while_waiting) {
+      const int hook = static_cast<int>(kWhileWaitingInterval.count());
+      timeout = timeout < 0 ? hook : std::min(timeout, hook);
+    }
+    if (timeout < 0) timeout = 1000;
+    const int polled = ::poll(fds, count, timeout);
+    if (polled > 0 && reading && fds[0].revents != 0) {
+      char buf[4096];
+      const ssize_t n = ::read(out_fd, buf, sizeof buf);
+      if (n > 0) {
+        const std::size_t room = kMaxCapturedOutput - std::min(output->size(), kMaxCapturedOutput);
+        output->append(buf, std::min(room, static_cast<std::size_t>(n)));
+      } else if (n == 0 || errno != EINTR) {
+        reading = false;
+      }
+    }
+    if (request.while_waiting && Clock::now() - last_call >= kWhileWaitingInterval) {
+      request.while_waiting();
+      last_call = Clock::now();
     }
   }
+  ::killpg(pid, SIGKILL);
+  if (exit_fd >= 0) ::close(exit_fd);
+  pid_t waited;
+  while ((waited = ::waitpid(pid, status, 0)) < 0 && errno == EINTR) {
+  }
+  return waited;
 }
 
 }  // namespace
@@ -241,81 +335,60 @@ ProcessResult RunProcess(const ProcessRequest& request) {
   fs::path absolute = fs::absolute(path, ec);
   if (!ec) path = absolute.string();
 
-  // Everything the child needs is built before fork: after it only
+  // Everything the child needs is built before it starts: after that only
   // async-signal-safe calls are allowed.
   std::vector<char*> argv;
   for (std::string& w : words) argv.push_back(w.data());
   argv.push_back(nullptr);
 
-  int report[2];
-  if (::pipe2(report, O_CLOEXEC) != 0) {
-    result.failure = std::strerror(errno);
-    return result;
-  }
   int out[2] = {-1, -1};
   if (request.capture_output && ::pipe2(out, O_CLOEXEC) != 0) {
     result.failure = std::strerror(errno);
-    ::close(report[0]);
-    ::close(report[1]);
     return result;
   }
 
   std::optional<Clock::time_point> deadline;
   if (request.time_limit.count() > 0) deadline = Clock::now() + request.time_limit;
-  pid_t pid = ::fork();
-  if (pid == 0) ExecChild(path.c_str(), argv.data(), request.working_folder.c_str(), out[1], report[1]);
-  int fork_errno = errno;
-  ::close(report[1]);
+  ChildStart start;
+  start.path = path.c_str();
+  start.argv = argv.data();
+  start.folder = request.working_folder.c_str();
+  start.out_fd = out[1];
+  const pid_t pid = StartChild(&start);
+  const int start_errno = errno;
   if (out[1] >= 0) ::close(out[1]);
   if (pid < 0) {
-    ::close(report[0]);
     if (out[0] >= 0) ::close(out[0]);
-    result.failure = std::strerror(fork_errno);
+    result.failure = std::strerror(start_errno);
     return result;
   }
-  // Set from both sides, so the group exists whichever runs first.
-  ::setpgid(pid, pid);
-
-  bool timed_out = false;
-  if (out[0] >= 0) {
-    // Past the deadline the output is left unread: a grandchild outside the
-    // group could hold the pipe open for ever.
-    if (!Drain(out[0], &result.output, deadline)) {
-      ::killpg(pid, SIGKILL);
-      timed_out = true;
+  if (start.failed_stage >= 0) {
+    // The child has ended without running the program; reap it.
+    int status;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
-    ::close(out[0]);
+    if (out[0] >= 0) ::close(out[0]);
+    result.failure = (start.failed_stage == 0 ? "working folder '" + request.working_folder + "': "
+                                              : std::string()) +
+                     std::strerror(start.failed_errno);
+    result.failure_code = ErrorCodeFromErrno(start.failed_errno);
+    return result;
   }
-  // The report pipe closes on a successful exec; otherwise it carries the
-  // stage that failed and its errno.
-  int failed[2];
-  std::size_t got = 0;
-  while (got < sizeof failed) {
-    ssize_t n = ::read(report[0], reinterpret_cast<char*>(failed) + got, sizeof failed - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  ::close(report[0]);
 
   int status = 0;
-  const pid_t waited = WaitOrStop(pid, &status, deadline, &timed_out);
-  if (got == sizeof failed) {
-    result.failure = (failed[0] == 0 ? "working folder '" + request.working_folder + "': "
-                                     : std::string()) +
-                     std::strerror(failed[1]);
-    result.failure_code = ErrorCodeFromErrno(failed[1]);
-    result.output.clear();
-    return result;
-  }
+  Cut cut = Cut::kNone;
+  const pid_t waited = Watch(pid, out[0], request, deadline, &result.output, &status, &cut);
+  const int wait_errno = errno;
+  if (out[0] >= 0) ::close(out[0]);
   result.started = true;
   if (waited < 0) {
     // Someone else reaped it (SIGCHLD ignored): how it ended is unknown,
     // which must not pass for success.
-    result.failure = std::string("couldn't wait for it: ") + std::strerror(errno);
+    result.failure = std::string("couldn't wait for it: ") + std::strerror(wait_errno);
     return result;
   }
-  result.timed_out = timed_out;
+  result.timed_out = cut == Cut::kTimeLimit;
+  result.stopped = cut == Cut::kStop;
   if (WIFEXITED(status)) {
     result.exit_code = WEXITSTATUS(status);
   } else if (WIFSIGNALED(status)) {

@@ -1,8 +1,12 @@
 #include <windows.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <optional>
 
 #include "os/process.h"
+#include "os/stop.h"
 #include "os/win32_win.h"
 
 namespace sz {
@@ -98,6 +102,35 @@ DWORD WINAPI DrainThread(void* param) {
   auto job = static_cast<DrainJob*>(param);
   Drain(job->pipe, &job->output);
   return 0;
+}
+
+using Clock = std::chrono::steady_clock;
+
+// How a wait ended.
+enum class Waited { kReady, kTimeLimit, kStop, kFailed };
+
+// Waits for `handle` until `deadline` (none: no limit), or until a stop is
+// requested when `stop` is not null, calling `while_waiting` about every
+// 50 ms when there is one.
+Waited WaitWithin(HANDLE handle, const std::optional<Clock::time_point>& deadline, HANDLE stop,
+                  const std::function<void()>& while_waiting) {
+  const HANDLE handles[2] = {handle, stop};
+  for (;;) {
+    if (stop && StopRequested()) return Waited::kStop;
+    DWORD ms = INFINITE;
+    if (deadline) {
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - Clock::now()).count();
+      if (left <= 0) return Waited::kTimeLimit;
+      ms = static_cast<DWORD>(std::min<long long>(left, INFINITE - 1));
+    }
+    if (while_waiting) ms = std::min<DWORD>(ms, 50);
+    const DWORD waited = ::WaitForMultipleObjects(stop ? 2 : 1, handles, FALSE, ms);
+    if (waited == WAIT_OBJECT_0) return Waited::kReady;
+    if (waited == WAIT_OBJECT_0 + 1) continue;  // the loop's first line decides
+    if (waited != WAIT_TIMEOUT) return Waited::kFailed;
+    if (while_waiting) while_waiting();
+  }
 }
 
 ProcessResult Failure(std::string text, ErrorCode code) {
@@ -310,27 +343,42 @@ ProcessResult RunProcess(const ProcessRequest& request) {
   const HANDLE reader =
       output_read ? ::CreateThread(nullptr, 0, DrainThread, &drain, 0, nullptr) : nullptr;
   if (output_read && !reader) Drain(output_read, &drain.output);  // no limit then
-  const DWORD wait_ms = request.time_limit.count() > 0
-                            ? static_cast<DWORD>(std::min<long long>(request.time_limit.count(),
-                                                                     INFINITE - 1))
-                            : INFINITE;
-  DWORD waited = ::WaitForSingleObject(process.hProcess, wait_ms);
-  if (waited == WAIT_TIMEOUT) {
+  std::optional<Clock::time_point> deadline;
+  if (request.time_limit.count() > 0) deadline = Clock::now() + request.time_limit;
+  const HANDLE stop = request.stoppable ? reinterpret_cast<HANDLE>(StopWakeHandle()) : nullptr;
+  const auto end_job = [&] {
     if (in_job) ::TerminateJobObject(job, 1);
     else ::TerminateProcess(process.hProcess, 1);
-    result.timed_out = true;
-    waited = ::WaitForSingleObject(process.hProcess, INFINITE);
+  };
+  Waited waited = WaitWithin(process.hProcess, deadline, stop, request.while_waiting);
+  if (waited == Waited::kTimeLimit || waited == Waited::kStop) {
+    end_job();
+    result.timed_out = waited == Waited::kTimeLimit;
+    result.stopped = waited == Waited::kStop;
+    waited = ::WaitForSingleObject(process.hProcess, INFINITE) == WAIT_OBJECT_0 ? Waited::kReady
+                                                                                 : Waited::kFailed;
   }
   DWORD exit_code = 0;
-  if (waited == WAIT_OBJECT_0 && ::GetExitCodeProcess(process.hProcess, &exit_code)) {
+  if (waited == Waited::kReady && ::GetExitCodeProcess(process.hProcess, &exit_code)) {
     result.exit_code = static_cast<int>(exit_code);
   } else {
     result.failure = "couldn't wait for it: " + Win32ErrorText(::GetLastError());
   }
   if (reader) {
-    // The pipe ends when the last process holding it does; after a stop
-    // that was the whole job.
-    ::WaitForSingleObject(reader, INFINITE);
+    // The pipe ends when the last process holding it does. A grandchild
+    // can hold it after the program ended: it gets what is left of the
+    // time limit (and no more than a stop allows), then the job is ended,
+    // and a holder outside the job has the read cancelled under it.
+    const Waited read = WaitWithin(reader, deadline, stop, request.while_waiting);
+    if (read != Waited::kReady) {
+      end_job();
+      if (read == Waited::kTimeLimit) result.timed_out = true;
+      if (read == Waited::kStop) result.stopped = true;
+      if (::WaitForSingleObject(reader, 2000) != WAIT_OBJECT_0) {
+        ::CancelSynchronousIo(reader);
+        ::WaitForSingleObject(reader, INFINITE);
+      }
+    }
     ::CloseHandle(reader);
   }
   result.output = WithoutCarriageReturns(drain.output);

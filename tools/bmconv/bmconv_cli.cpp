@@ -306,14 +306,19 @@ class Bmconv {
         return FinishCompile(kBmconvBadDestination);
       }
     }
+    // Written whole or not at all, but not flushed to disk: like a
+    // compiler's, these files are remade from their sources at will, and Save
+    // SIS deletes them a moment later (a flush cost more than the rest of a
+    // run's writing).
     Error e;
-    if (!WriteFileAtomic(Resolve(output_), file, &e)) {
+    if (!WriteFileAtomic(Resolve(output_), file, &e, "write", Durability::kScratch)) {
       *err_ += e.message + "\n";
       return FinishCompile(kBmconvBadDestination);
     }
     if (!header.empty()) {
       const std::string text = HeaderText(header, enum_names);
-      if (!WriteFileAtomic(Resolve(header), text.data(), text.size(), &e)) {
+      if (!WriteFileAtomic(Resolve(header), text.data(), text.size(), &e, "write",
+                           Durability::kScratch)) {
         *err_ += e.message + "\n";
         return FinishCompile(kBmconvBadDestination);
       }
