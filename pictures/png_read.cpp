@@ -67,7 +67,7 @@ class PngReader {
     // One band for the whole window (the caller holds all of it anyway):
     // every pass writes straight into it. Otherwise an interlaced file
     // keeps the window's even rows until the odd ones arrive; a window
-    // whose even rows exceed the budget is refused before anything is read.
+    // whose even rows exceed the budget is refused before a pixel is read.
     direct_ = window.band_rows <= 0 || window.band_rows >= h;
     if (interlaced && !direct_ && w > 0 && h > 0) {
       const std::uint64_t kept = static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>((h + 1) / 2) *
