@@ -88,18 +88,24 @@ class Pipeline {
   ExportResult Run() {
     // One Save SIS per work folder at a time: two would write the same
     // intermediate names, read each other's pictures and delete each other's
-    // files. The lock is held to the end, clean-up included.
+    // files. The lock is held to the end, clean-up included. A lock that
+    // cannot be taken for any reason stops the run as surely as one that
+    // is held: unguarded, it could break a run the lock failed to see.
     FolderLock lock;
     Error err;
-    if (!lock.TryAcquire(w_, kWorkFolderLockFile, "save", &err) && err.code == ErrorCode::kBusy) {
-      result_.message = MakeError("save", theme_.work_folder, "another Save SIS is running there",
-                                  ErrorCode::kBusy)
-                            .message;
-      return std::move(result_);
+    switch (lock.TryAcquire(w_, kWorkFolderLockFile, "lock", &err)) {
+      case LockOutcome::kAcquired:
+        break;
+      case LockOutcome::kContended:
+        result_.message = MakeError("save", theme_.work_folder,
+                                    "another Save SIS is running there", ErrorCode::kBusy)
+                              .message;
+        return std::move(result_);
+      case LockOutcome::kUnavailable:
+        result_.message = err.message;
+        return std::move(result_);
     }
-    // A lock file that cannot be made (a missing or read-only folder) leaves
-    // the run unguarded: its first save then reports the folder's own fault.
-    if (lock.held()) RemoveLeftovers();
+    RemoveLeftovers();
     // Steps 1-10 stop at the first failure: every later step needs what the
     // failed one should have made, and makesis run on stale or missing
     // files could replace a good installation file with a wrong one.

@@ -328,13 +328,15 @@ TEST_F(ExportTest, ADamagedInstallationFileFailsTheExport) {
   EXPECT_FALSE(Exists(work_ / "skinwright.sis"));
 }
 
-TEST_F(ExportTest, MissingWorkFolderIsReportedAtTheFirstSave) {
+// A missing work folder cannot be locked, and the export stops before any
+// step with the folder's own fault.
+TEST_F(ExportTest, MissingWorkFolderIsReportedBeforeAnyStep) {
   theme_->work_folder = work_ / "missing";  // no separator: the export adds one
   ExportResult result = Export();
   EXPECT_FALSE(result.ok);
-  EXPECT_EQ(result.failed_step, ExportStep::kSaveBanner);
-  EXPECT_EQ(result.message,
-            "Couldn't save '" + work_ / "missing/EidPic0.bmp" + "': No such file or directory");
+  EXPECT_EQ(result.failed_step, ExportStep::kNone);
+  EXPECT_EQ(result.message, "Couldn't lock '" + WithTrailingSeparator(work_ / "missing") +
+                                "': No such file or directory");
   EXPECT_FALSE(Exists(work_ / "missing"));
 }
 
