@@ -27,11 +27,11 @@ TEST(ToolFaults, TheMessageSaysHowTheConverterFailed) {
   };
   const Case cases[] = {
       {"#!/bin/sh\nsleep 60\n", 0755, 300ms,
-       "bmconv.exe did not finish within 300 ms and was stopped"},
-      {"#!/bin/sh\nkill -SEGV $$\n", 0755, 60s, "bmconv.exe was killed by signal 11"},
+       "bmconv did not finish within 300 ms and was stopped"},
+      {"#!/bin/sh\nkill -SEGV $$\n", 0755, 60s, "bmconv was killed by signal 11"},
       {"#!/bin/sh\nexit 0\n", 0644, 60s, "is not executable"},
       {"#!/bin/sh\necho first; head -c 100000 /dev/zero | tr '\\0' x; echo; exit 1\n", 0755, 60s,
-       "bmconv.exe ended with exit code 1:\nfirst\n[100000 more bytes of output]"},
+       "bmconv ended with exit code 1:\nfirst\n[100000 more bytes of output]"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
@@ -51,7 +51,7 @@ TEST(ToolFaults, TheMessageSaysHowTheConverterFailed) {
     EXPECT_FALSE(result.ok);
     EXPECT_EQ(result.failed_step, ExportStep::kConvertIdlePictures);
     const std::string subject = c.mode & 0100 ? "Couldn't convert '" + work / "EidPic.mbm" + "': "
-                                              : "Couldn't run 'bmconv.exe': ";
+                                              : "Couldn't run 'bmconv': ";
     EXPECT_EQ(result.message, subject + c.message);
   }
 }

@@ -176,7 +176,10 @@ int RunDumpsis(const std::vector<std::string>& args, std::ostream& out) {
         if (sis.records[i].file_type == kFileNull) continue;
         const std::string path =
             Utf8FromPath(PathFromUtf8(extract_dir) / PathFromUtf8(ExtractName(sis, i, k)));
-        if (!WriteFileAtomic(path, sis.records[i].blobs[k].data, &err)) {
+        // The folder is the user's, the names come from the package: a link
+        // standing under one is replaced, never written through.
+        if (!WriteFileAtomic(path, sis.records[i].blobs[k].data, &err, "write",
+                             Durability::kFlushed, NameOwner::kProgram)) {
           out << "error: " << err.message << "\n";
           return 1;
         }
