@@ -216,7 +216,8 @@ TEST_F(CliTest, MissingProgramFilesAreNamedBeforeAnyWork) {
     std::ostringstream out, log;
     EXPECT_EQ(RunCli(args, program.path(), out, log), kCliCannotStart);
     EXPECT_EQ(log.str().rfind("Couldn't ", 0), 0u) << log.str();
-    EXPECT_NE(log.str().find("'" + program.path() + missing + "'"), std::string::npos) << log.str();
+    // Named as the platform names it: "bmconv" here, "bmconv.exe" on Windows.
+    EXPECT_NE(log.str().find("'" + program.path() + file + "'"), std::string::npos) << log.str();
     EXPECT_EQ(log.str().find("[1/"), std::string::npos) << "no step ran: " << log.str();
     EXPECT_FALSE(fs::exists(dir_ / "fresh"));
   }
