@@ -1,5 +1,6 @@
 #include "cli/cli.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <ostream>
 
@@ -10,6 +11,7 @@
 #include "pictures/bmp_write.h"
 #include "os/process.h"
 #include "os/stop.h"
+#include "os/set_aside.h"
 #include "os/utf8_path.h"
 
 namespace sz {
@@ -122,6 +124,11 @@ bool ParseCliArgs(const std::vector<std::string>& argv, CliArgs* args, Error* er
       int p = PaletteNumber(assignment.substr(0, eq));
       if (!p) return BadArgument(err, "--palette " + assignment, "the palette must be 1 to 4");
       if (eq + 1 == assignment.size()) return BadArgument(err, "--palette " + assignment, "the file name is empty");
+      // One picture a palette: a second would silently win over the first.
+      if (!args->pictures[p - 1].empty())
+        return BadArgument(err, "--palette " + assignment,
+                           "palette " + std::to_string(p) + " already has '" +
+                               args->pictures[p - 1] + "'");
       args->pictures[p - 1] = assignment.substr(eq + 1);
     } else if (arg == "--place" || arg.rfind("--place=", 0) == 0) {
       std::string assignment;
@@ -152,6 +159,46 @@ bool ParseCliArgs(const std::vector<std::string>& argv, CliArgs* args, Error* er
 
 namespace {
 
+// What the banner stamp saves in the work folder (StampBanner).
+constexpr const char* kStampFile = "new.bmp";
+
+bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+// The name in the work folder that `file` would land on (symlinks followed,
+// as the save follows them) when it is one the export makes, deletes or
+// needs there, or "" for any other file. Names are matched ignoring case, as
+// the clean-up and makesis match them.
+std::string WorkingNameOf(const std::string& file, const std::string& work_folder, bool stamp) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path where = fs::weakly_canonical(fs::absolute(PathFromUtf8(file), ec), ec);
+  if (ec) return "";
+  const fs::path folder = fs::weakly_canonical(PathFromUtf8(work_folder), ec);
+  if (ec) return "";
+  std::error_code differ;
+  const bool same_folder = where.parent_path() == folder.lexically_normal() ||
+                           fs::equivalent(where.parent_path(), folder, differ);
+  if (!same_folder) return "";
+  const std::string name = Utf8FromPath(where.filename());
+  std::vector<std::string> ours(kCleanupTargets.begin(), kCleanupTargets.end());
+  ours.insert(ours.end(), kCompanionFiles.begin(), kCompanionFiles.end());
+  ours.push_back(kInstallationFile);
+  ours.push_back(kWorkFolderLockFile);
+  if (stamp) ours.push_back(kStampFile);
+  for (const std::string& own : ours)
+    if (SameNameIgnoringCase(name, own) || IsAtomicSaveLeftover(name, own) ||
+        IsSetAsideName(name, own))
+      return own;
+  return "";
+}
+
 // The four drawn screens side by side.
 Image ComposePreview(Theme& theme) {
   Image out = Image::Make(kScreenWidth * kPaletteCount, kScreenHeight);
@@ -180,11 +227,6 @@ int RunCli(const CliArgs& args, const std::string& program_folder, std::ostream&
   };
 
   Error err;
-  std::unique_ptr<Theme> theme = Theme::Load(program_folder, &err);
-  if (!theme) {
-    log << err.message << '\n';
-    return kCliCannotStart;
-  }
   namespace fs = std::filesystem;
   std::error_code ec;
   // Without --work-folder the work happens beside the program, as in the
@@ -196,10 +238,34 @@ int RunCli(const CliArgs& args, const std::string& program_folder, std::ostream&
     progress("Working in '" + work_folder + "': the program's folder '" + program_folder +
              "' is not writable");
   }
-  theme->work_folder = work_folder.empty()
-                           ? program_folder
-                           : WithTrailingSeparator(
-                                 Utf8FromPath(fs::absolute(PathFromUtf8(work_folder), ec)));
+  const std::string absolute_work_folder =
+      work_folder.empty() ? program_folder
+                          : Utf8FromPath(fs::absolute(PathFromUtf8(work_folder), ec));
+  // What the arguments name is checked before anything is read or written.
+  if (!args.work_folder.empty() && fs::exists(PathFromUtf8(absolute_work_folder), ec) &&
+      !fs::is_directory(PathFromUtf8(absolute_work_folder), ec)) {
+    log << MakeError("use", args.work_folder, "it is not a folder").message << '\n';
+    return kCliBadArguments;
+  }
+  if (!args.preview.empty()) {
+    const std::string own = WorkingNameOf(args.preview, absolute_work_folder, args.stamp != 0);
+    if (!own.empty()) {
+      log << MakeError("use", "--preview " + args.preview,
+                       "it names '" + own +
+                           "' in the work folder, which Save SIS writes or removes; choose "
+                           "another name")
+                 .message
+          << '\n';
+      return kCliBadArguments;
+    }
+  }
+  std::unique_ptr<Theme> theme = Theme::Load(program_folder, &err);
+  if (!theme) {
+    log << err.message << '\n';
+    return kCliCannotStart;
+  }
+  theme->work_folder = work_folder.empty() ? program_folder
+                                           : WithTrailingSeparator(absolute_work_folder);
   // The program's own files are checked before any work, so a broken
   // installation is told as such and not as a failed export step.
   if (!CheckProgramFiles(program_folder, theme->work_folder, &err)) {
@@ -257,11 +323,9 @@ int RunCli(const CliArgs& args, const std::string& program_folder, std::ostream&
     progress("Saving the preview '" + args.preview + "'");
     const fs::path preview_folder = fs::absolute(PathFromUtf8(args.preview), ec).parent_path();
     if (!fs::is_directory(preview_folder, ec)) {
-      log << MakeError("save", args.preview,
-                       "its folder '" + Utf8FromPath(preview_folder) + "' does not exist",
-                       ErrorCode::kNotFound)
-                 .message
-          << '\n';
+      // A missing file reads the same wherever it is met.
+      FailErrno(&err, "save", args.preview, ENOENT);
+      log << err.message << '\n';
       return kCliExportFailed;
     }
     if (!SaveBmp24(args.preview, ComposePreview(*theme), &err)) {

@@ -16,7 +16,9 @@ class ExportDisk {
  public:
   virtual ~ExportDisk() = default;
   // All or nothing: a failed write leaves any earlier file as it was and no
-  // part-written file behind. `verb` names the action in the error.
+  // part-written file behind. `verb` names the action in the error. The
+  // file is made fresh under its name: a symlink there is replaced, not
+  // followed (NameOwner::kProgram).
   virtual bool WriteFile(const std::string& path, const Bytes& data, const char* verb,
                          Error* err) = 0;
   // The file's stamp (os/process.h), or nothing when there is no regular

@@ -6,10 +6,12 @@
 #include <system_error>
 
 #include "export/text_files.h"
+#include "export/tool_name.h"
 #include "os/folder_lock.h"
 #include "os/file_util.h"
 #include "os/process.h"
 #include "os/stop.h"
+#include "os/set_aside.h"
 #include "raster/raster.h"
 #include "os/utf8_path.h"
 #include "tools/makesis/sis_reader.h"
@@ -89,18 +91,24 @@ class Pipeline {
   ExportResult Run() {
     // One Save SIS per work folder at a time: two would write the same
     // intermediate names, read each other's pictures and delete each other's
-    // files. The lock is held to the end, clean-up included.
+    // files. The lock is held to the end, clean-up included. A lock that
+    // cannot be taken for any reason stops the run as surely as one that
+    // is held: unguarded, it could break a run the lock failed to see.
     FolderLock lock;
     Error err;
-    if (!lock.TryAcquire(w_, kWorkFolderLockFile, "save", &err) && err.code == ErrorCode::kBusy) {
-      result_.message = MakeError("save", theme_.work_folder, "another Save SIS is running there",
-                                  ErrorCode::kBusy)
-                            .message;
-      return std::move(result_);
+    switch (lock.TryAcquire(w_, kWorkFolderLockFile, "lock", &err)) {
+      case LockOutcome::kAcquired:
+        break;
+      case LockOutcome::kContended:
+        result_.message = MakeError("save", theme_.work_folder,
+                                    "another Save SIS is running there", ErrorCode::kBusy)
+                              .message;
+        return std::move(result_);
+      case LockOutcome::kUnavailable:
+        result_.message = err.message;
+        return std::move(result_);
     }
-    // A lock file that cannot be made (a missing or read-only folder) leaves
-    // the run unguarded: its first save then reports the folder's own fault.
-    if (lock.held()) RemoveLeftovers();
+    RemoveLeftovers();
     // Steps 1-10 stop at the first failure: every later step needs what the
     // failed one should have made, and makesis run on stale or missing
     // files could replace a good installation file with a wrong one. A stop
@@ -149,10 +157,11 @@ class Pipeline {
   }
 
   // Temporaries of the names the export writes, left by a run that was
-  // killed mid-save (by the export, bmconv or makesis). Only with the lock
-  // held: a running export's temporaries look the same. Nothing else in the
-  // folder is touched.
+  // killed mid-save (by the export, bmconv or makesis), and an earlier
+  // installation file it had set aside. Only with the lock held: a running
+  // export's files look the same. Nothing else in the folder is touched.
   void RemoveLeftovers() {
+    PutBackEarlierPackage();
     std::vector<std::string> ours(kCleanupTargets.begin(), kCleanupTargets.end());
     ours.push_back(kInstallationFile);
     namespace fs = std::filesystem;
@@ -221,17 +230,55 @@ class Pipeline {
     return true;
   }
 
+  // The installation file as makesis will write it: the file a symlink
+  // standing at its name finally points to (the user may have linked it
+  // anywhere), or that name itself.
+  std::filesystem::path InstallationTarget() const {
+    namespace fs = std::filesystem;
+    fs::path p = PathFromUtf8(w_ + kInstallationFile);
+    for (int hops = 0; hops < 40; ++hops) {
+      std::error_code ec;
+      if (!fs::is_symlink(fs::symlink_status(p, ec))) break;
+      const fs::path link = fs::read_symlink(p, ec);
+      if (ec) break;
+      p = link.is_absolute() ? link : p.parent_path() / link;
+    }
+    return p;
+  }
+
+  // An earlier installation file that a run stopped while makesis ran (or
+  // before it could tidy up) left set aside goes back under its name: the
+  // file now there, if any, was never checked.
+  void PutBackEarlierPackage() {
+    namespace fs = std::filesystem;
+    const fs::path target = InstallationTarget();
+    const std::string name = Utf8FromPath(target.filename());
+    std::error_code ec;
+    for (fs::directory_iterator it(target.parent_path(), ec), end; !ec && it != end;
+         it.increment(ec)) {
+      if (!IsSetAsideName(Utf8FromPath(it->path().filename()), name)) continue;
+      Error err;
+      if (!PutFileBack(Utf8FromPath(it->path()), Utf8FromPath(target), "restore", &err))
+        result_.warnings.push_back(err.message);
+      break;
+    }
+  }
+
   // Runs one tool in the work folder. It has worked when it started, ended
   // with exit code 0, and `output_name` is a file it wrote during this run.
+  // With `fresh_output` whatever stands under that name goes first (it is
+  // the export's own intermediate name: a link planted there must not be
+  // written through by the tool).
   bool RunTool(ExportStep step, const std::string& command_line, const std::string& output_name,
-               const char* verb) {
-    Progress(step, command_line);
+               const char* verb, bool fresh_output) {
+    Progress(step, ToolDisplayCommand(command_line));
     const std::string output_path = w_ + output_name;
+    Error err;
+    if (fresh_output && !RemoveName(output_path, verb, &err)) return Failed(step, err);
     const std::optional<FileStamp> before = disk_.Stamp(output_path);
     ProcessResult run = runner_.Run(command_line, w_);
     const std::vector<std::string> words = SplitCommandLine(command_line);
-    const std::string tool = words.empty() ? command_line : words[0];
-    Error err;
+    const std::string tool = ToolDisplayName(words.empty() ? command_line : words[0]);
     if (!run.started) {
       std::string reason = run.failure;
       if (run.failure_code == ErrorCode::kNotFound)
@@ -260,12 +307,24 @@ class Pipeline {
     return true;
   }
 
+  // Removes whatever stands at `path` that is not a folder, a symlink as a
+  // link. Nothing there is fine.
+  static bool RemoveName(const std::string& path, const char* verb, Error* err) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path p = PathFromUtf8(path);
+    const fs::file_status st = fs::symlink_status(p, ec);
+    if (ec || !fs::exists(st) || fs::is_directory(st)) return true;
+    if (fs::remove(p, ec) || !ec) return true;
+    return Fail(err, verb, path, ec.message(), ErrorCodeFromErrno(ec.value()));
+  }
+
   // Step 6.
   bool ConvertIdlePictures() {
     return RunTool(ExportStep::kConvertIdlePictures,
                    "bmconv.exe EidPic.mbm /c24EidPic0.bmp /c24EidPic1.bmp /c24EidPic2.bmp "
                    "/c24EidPic3.bmp /c24EidPic4.bmp",
-                   "EidPic.mbm", "convert");
+                   "EidPic.mbm", "convert", true);
   }
 
   // Step 7: each wallpaper in colour, then the banner at bmconv's default
@@ -275,7 +334,7 @@ class Pipeline {
       const std::string n = std::to_string(k);
       if (!RunTool(ExportStep::kConvertWallpapers,
                    "bmconv.exe wallpaper" + n + ".mbm /c24wallpaper" + n + ".bmp EidPic0.bmp",
-                   "wallpaper" + n + ".mbm", "convert"))
+                   "wallpaper" + n + ".mbm", "convert", true))
         return false;
     }
     return true;
@@ -292,11 +351,48 @@ class Pipeline {
     return true;
   }
 
-  // Step 10. makesis names its output after the script.
+  // Step 10. makesis names its output after the script. An earlier
+  // installation file is renamed aside while makesis runs and comes back
+  // unless the new one proved good, so a makesis that fails or writes a
+  // damaged file costs the user nothing. A run stopped meanwhile leaves it
+  // as "skinwright.sis.earlier" plus six letters or digits; the next Save SIS
+  // puts it back.
   bool BuildPackage() {
-    if (RunTool(ExportStep::kBuildPackage, std::string("makesis.exe ") + kPackageScriptFile,
-                kInstallationFile, "build"))
-      return CheckPackage();
+    const std::string target = Utf8FromPath(InstallationTarget());
+    std::string aside;
+    Error err;
+    if (!SetFileAside(target, &aside, "build", &err))
+      return Failed(ExportStep::kBuildPackage, err);
+    const bool ok = RunTool(ExportStep::kBuildPackage,
+                            std::string("makesis.exe ") + kPackageScriptFile, kInstallationFile,
+                            "build", false) &&
+                    CheckPackage();
+    if (ok) {
+      if (aside.empty()) return true;
+      // The new file takes the earlier one's permissions, as a save over it
+      // would have kept them.
+      namespace fs = std::filesystem;
+      std::error_code failed;
+      const fs::file_status earlier = fs::status(PathFromUtf8(aside), failed);
+      if (!failed) fs::permissions(PathFromUtf8(target), earlier.permissions(), failed);
+      if (!fs::remove(PathFromUtf8(aside), failed) && failed)
+        result_.warnings.push_back(MakeError("delete", aside, failed.message()).message);
+      return true;
+    }
+    // What makesis left is no use to anyone: left, it could pass for a
+    // good one.
+    std::error_code ignored;
+    if (aside.empty())
+      std::filesystem::remove(PathFromUtf8(target), ignored);
+    else if (!PutFileBack(aside, target, "restore", &err))
+      result_.warnings.push_back(err.message + "; the earlier file is '" + aside + "'");
+    ExplainWallpaper();
+    return false;
+  }
+
+  // After a failed build: a wallpaper option that names no wallpaper is the
+  // likely cause.
+  void ExplainWallpaper() {
     // The script names the background wallpaper after the option as typed,
     // so a text naming none makes makesis miss a file the clean-up has
     // removed by the time anyone looks. Say what the user can change.
@@ -312,7 +408,6 @@ class Pipeline {
                             .message;
       result_.output_apart = true;
     }
-    return false;
   }
 
   // What is wrong with a package that was read whole: empty when nothing is.
@@ -338,13 +433,10 @@ class Pipeline {
     std::string why;
     if (ReadSis(file, &sis, &why)) why = DamageIn(sis);
     if (why.empty()) return true;
-    // This run's own file, and no use to anyone: left, it could pass for a
-    // good one.
-    std::error_code ignored;
-    std::filesystem::remove(PathFromUtf8(path), ignored);
     return Failed(ExportStep::kBuildPackage,
                   MakeError("build", path,
-                            "makesis.exe reported success but the file is damaged: " + why,
+                            ToolDisplayName("makesis.exe") +
+                                " reported success but the file is damaged: " + why,
                             ErrorCode::kBadData));
   }
 
@@ -403,8 +495,12 @@ bool ProvideCompanionFiles(const std::string& program_folder, const std::string&
   const std::string to = WithTrailingSeparator(work_folder);
   for (const char* name : kCompanionFiles) {
     if (fs::exists(PathFromUtf8(to + name), ec)) continue;
+    // Not there (a dangling link counts as not there): a copy of ours is
+    // made under the name, replacing such a link rather than creating
+    // whatever it points to.
     Bytes data;
-    if (!ReadWholeFile(from + name, &data, err) || !WriteFileAtomic(to + name, data, err))
+    if (!ReadWholeFile(from + name, &data, err) ||
+        !WriteFileAtomic(to + name, data, err, "write", Durability::kFlushed, NameOwner::kProgram))
       return false;
     if (copied) *copied = true;
   }
@@ -425,9 +521,9 @@ bool CheckProgramFiles(const std::string& program_folder, const std::string& wor
                   ErrorCode::kNotFound);
   }
   // As the export's command lines name them.
-  for (std::string_view tool : {"bmconv.exe", "makesis.exe"}) {
-    if (FindProgram(std::string(tool), program, work).empty())
-      return Fail(err, "find", program + std::string(tool.substr(0, tool.size() - 4)),
+  for (const char* tool : {"bmconv.exe", "makesis.exe"}) {
+    if (FindProgram(tool, program, work).empty())
+      return Fail(err, "find", program + ToolDisplayName(tool),
                   "Save SIS runs it; it is looked for beside the program, in the work folder "
                   "and on the search path",
                   ErrorCode::kNotFound);

@@ -74,9 +74,7 @@ std::unique_ptr<ByteSource> OpenFileByteSource(const std::string& path, Error* e
   do fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   while (fd < 0 && errno == EINTR);
   if (fd < 0) {
-    const int e = errno;
-    if (e == ENOENT) Fail(err, "read", path, "no such file", ErrorCode::kNotFound);
-    else FailErrno(err, "read", path, e);
+    FailErrno(err, "read", path, errno);
     return nullptr;
   }
   struct stat st;

@@ -92,11 +92,7 @@ std::unique_ptr<ByteSource> OpenFileByteSource(const std::string& path, Error* e
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
-    const DWORD error = ::GetLastError();
-    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
-      Fail(err, "read", path, "no such file", ErrorCode::kNotFound);
-    else
-      FailWin32(err, "read", path, error);
+    FailWin32(err, "read", path, ::GetLastError());
     return nullptr;
   }
   BY_HANDLE_FILE_INFORMATION info;

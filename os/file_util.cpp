@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string_view>
 
 #include "os/utf8_path.h"
@@ -11,7 +12,12 @@
 namespace sz {
 
 std::string WithTrailingSeparator(std::string folder) {
-  if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder += '/';
+  if (folder.empty() || folder.back() == '/' || folder.back() == '\\') return folder;
+  // Where the platform has two separators (Windows) the folder's own kind is
+  // added, so a message shows one kind; a backslash is a name's letter on
+  // POSIX.
+  const bool two = std::filesystem::path::preferred_separator == '\\';
+  folder += two && folder.find('/') == std::string::npos ? '\\' : '/';
   return folder;
 }
 
@@ -67,9 +73,9 @@ bool IsAtomicSaveLeftover(const std::string& file_name, const std::string& targe
 }
 
 bool WriteFileAtomic(const std::string& path, const void* data, std::size_t size, Error* err,
-                     const char* verb, Durability durability) {
+                     const char* verb, Durability durability, NameOwner owner) {
   AtomicFile file;
-  return file.Open(path, err, verb, durability) && file.Write(data, size, err) && file.Commit(err);
+  return file.Open(path, err, verb, durability, owner) && file.Write(data, size, err) && file.Commit(err);
 }
 
 }  // namespace sz

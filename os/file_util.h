@@ -12,7 +12,8 @@ namespace sz {
 using Bytes = std::vector<std::uint8_t>;
 
 // `folder` with a path separator at its end (unchanged when it already has
-// one, or is empty).
+// one, or is empty): '/' on POSIX; on Windows a backslash unless the folder
+// is written with slashes only, so a path built on it shows one kind.
 std::string WithTrailingSeparator(std::string folder);
 
 // Reads the whole file. `limit` guards against files too large to hold.
@@ -37,6 +38,17 @@ bool ReadWholeFile(const std::string& path, Bytes* out, Error* err,
 // more than making it.
 enum class Durability { kFlushed, kScratch };
 
+// Who chose the name, which decides what a symlink standing there means.
+// kUser: the user named the file (a save dialog, an option, an output
+// argument): a symlink is followed, the file it points to is replaced with
+// its permissions kept, and the link stays. kProgram: a name the program
+// gives a file of its own in a folder it works in (the export's
+// intermediates, the files a package is unpacked into): whatever stands
+// under the name and is not a folder (a symlink, dangling or not, a pipe)
+// is replaced as a name, never followed or opened, and the file gets the
+// permissions of a new one. Planted links then reach nothing outside.
+enum class NameOwner { kUser, kProgram };
+
 class AtomicFile {
  public:
   AtomicFile() = default;
@@ -45,7 +57,7 @@ class AtomicFile {
   AtomicFile& operator=(const AtomicFile&) = delete;
 
   bool Open(const std::string& path, Error* err, const char* verb = "write",
-            Durability durability = Durability::kFlushed);
+            Durability durability = Durability::kFlushed, NameOwner owner = NameOwner::kUser);
   // Appends at the end of what was written so far.
   bool Write(const void* data, std::size_t size, Error* err);
   // Writes at an offset from the start (the file grows as needed); later
@@ -55,7 +67,8 @@ class AtomicFile {
   // Drops the temporary; the target stays as it was.
   void Abandon();
 
-  // The file that will be replaced (symlinks followed), once Open() worked.
+  // The file that will be replaced (symlinks followed for kUser), once
+  // Open() worked.
   const std::string& target() const { return target_; }
 
  private:
@@ -80,11 +93,13 @@ bool IsAtomicSaveLeftover(const std::string& file_name, const std::string& targe
 // Writes `data` through an AtomicFile: a failed write leaves any existing
 // file untouched and no temporary behind.
 bool WriteFileAtomic(const std::string& path, const void* data, std::size_t size, Error* err,
-                     const char* verb = "write", Durability durability = Durability::kFlushed);
+                     const char* verb = "write", Durability durability = Durability::kFlushed,
+                     NameOwner owner = NameOwner::kUser);
 inline bool WriteFileAtomic(const std::string& path, const Bytes& data, Error* err,
                             const char* verb = "write",
-                            Durability durability = Durability::kFlushed) {
-  return WriteFileAtomic(path, data.data(), data.size(), err, verb, durability);
+                            Durability durability = Durability::kFlushed,
+                            NameOwner owner = NameOwner::kUser) {
+  return WriteFileAtomic(path, data.data(), data.size(), err, verb, durability, owner);
 }
 
 }  // namespace sz

@@ -69,16 +69,25 @@ bool AtomicFile::Failed(Error* err, int platform_error) {
 }
 
 bool AtomicFile::Open(const std::string& path, Error* err, const char* verb,
-                      Durability durability) {
+                      Durability durability, NameOwner owner) {
   Abandon();
   path_ = path;
   verb_ = verb;
   durability_ = durability;
   end_ = 0;
-  int error = 0;
-  if (!ResolveTarget(path, &target_, &error)) return Failed(err, error);
   struct stat st;
-  const bool exists = ::stat(target_.c_str(), &st) == 0;
+  bool exists = false;
+  if (owner == NameOwner::kProgram) {
+    // The rename in Commit() replaces whatever entry stands at the name
+    // without following it; only a folder stops it.
+    target_ = path;
+    if (::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+      return Fail(err, verb_, path_, "it is a folder");
+  } else {
+    int error = 0;
+    if (!ResolveTarget(path, &target_, &error)) return Failed(err, error);
+    exists = ::stat(target_.c_str(), &st) == 0;
+  }
   if (exists && S_ISDIR(st.st_mode)) return Fail(err, verb_, path_, "it is a folder");
   // A device node or FIFO is somebody else's: renaming a file over it would
   // replace it (as root, the system's /dev/null).

@@ -123,7 +123,7 @@ bool AtomicFile::Failed(Error* err, int platform_error) {
 }
 
 bool AtomicFile::Open(const std::string& path, Error* err, const char* verb,
-                      Durability durability) {
+                      Durability durability, NameOwner owner) {
   Abandon();
   path_ = path;
   verb_ = verb;
@@ -132,14 +132,26 @@ bool AtomicFile::Open(const std::string& path, Error* err, const char* verb,
   if (NamesDevice(path)) return Fail(err, verb_, path_, "not a regular file");
   std::wstring target;
   DWORD error = 0;
-  if (!ResolveTarget(Utf16FromUtf8(path), &target, &error)) return Failed(err, error);
+  if (owner == NameOwner::kProgram) {
+    // A link (or junction) under the name is deleted as a link: DeleteFileW
+    // and RemoveDirectoryW remove a reparse point, never what it points to.
+    target = Utf16FromUtf8(path);
+    const DWORD own = ::GetFileAttributesW(target.c_str());
+    if (own != INVALID_FILE_ATTRIBUTES && (own & FILE_ATTRIBUTE_REPARSE_POINT) &&
+        !((own & FILE_ATTRIBUTE_DIRECTORY) ? ::RemoveDirectoryW(target.c_str())
+                                           : ::DeleteFileW(target.c_str())))
+      return Failed(err, static_cast<int>(::GetLastError()));
+  } else if (!ResolveTarget(Utf16FromUtf8(path), &target, &error)) {
+    return Failed(err, static_cast<int>(error));
+  }
   target_ = Utf8FromUtf16(target);
   const DWORD attributes = ::GetFileAttributesW(target.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
     return Fail(err, verb_, path_, "it is a folder");
   if (!IsDiskFileOrNothing(target)) return Fail(err, verb_, path_, "not a regular file");
-  const DWORD kept =
-      attributes == INVALID_FILE_ATTRIBUTES ? 0 : attributes & kKeptAttributes;
+  const DWORD kept = attributes == INVALID_FILE_ATTRIBUTES || owner == NameOwner::kProgram
+                         ? 0
+                         : attributes & kKeptAttributes;
 
   for (unsigned attempt = 0;; ++attempt) {
     const std::wstring temp = target + TempSuffix(attempt);

@@ -133,12 +133,34 @@ TEST_F(CliTest, ArgumentErrors) {
       {"--stamp 0", kCliBadArguments, "Couldn't use '--stamp 0': the palette must be 1 to 4"},
       {"--palette 2=" + (dir_ / "missing.jpg") + " --work-folder " +
            (dir_ / "work"),
-       kCliUnreadablePicture, "Couldn't read '" + (dir_ / "missing.jpg") + "': "},
+       kCliUnreadablePicture,
+       "Couldn't read '" + (dir_ / "missing.jpg") + "': No such file or directory"},
+      // A missing file reads the same wherever it is met.
+      {"--from " + (dir_ / "missing.sis") + " --work-folder " + (dir_ / "work"),
+       kCliUnreadablePicture,
+       "Couldn't read '" + (dir_ / "missing.sis") + "': No such file or directory"},
       {"--palette 2=" + (dir_ / "good.bmp") + " --work-folder " + (dir_ / "work") +
            " --preview " + (dir_ / "no/such/preview.bmp"),
        kCliExportFailed,
-       "Couldn't save '" + (dir_ / "no/such/preview.bmp") + "': its folder '" +
-           (dir_ / "no/such") + "' does not exist"},
+       "Couldn't save '" + (dir_ / "no/such/preview.bmp") + "': No such file or directory"},
+      // The same palette twice: neither picture silently wins.
+      {"--palette 1=" + good + " --palette 1=" + (dir_ / "other.bmp"), kCliBadArguments,
+       "Couldn't use '--palette 1=" + (dir_ / "other.bmp") + "': palette 1 already has '" +
+           good + "'"},
+      {"--work-folder " + good, kCliBadArguments, "Couldn't use '" + good + "': it is not a folder"},
+      // A preview under a name Save SIS writes or removes would be lost
+      // (names match ignoring case, as the clean-up matches them).
+      {"--work-folder " + (dir_ / "work") + " --preview " + (dir_ / "work/EidPic0.bmp"),
+       kCliBadArguments,
+       "Couldn't use '--preview " + (dir_ / "work/EidPic0.bmp") + "': it names 'EidPic0.bmp' in "
+       "the work folder, which Save SIS writes or removes; choose another name"},
+      {"--work-folder " + (dir_ / "work") + " --preview " + (dir_ / "work/../work/SKINWRIGHT.SIS"),
+       kCliBadArguments,
+       "Couldn't use '--preview " + (dir_ / "work/../work/SKINWRIGHT.SIS") +
+           "': it names 'skinwright.sis' in the work folder"},
+      {"--work-folder " + (dir_ / "work") + " --preview " + (dir_ / "work/stowfix.dat"),
+       kCliBadArguments,
+       "Couldn't use '--preview " + (dir_ / "work/stowfix.dat") + "': it names 'stowfix.dat'"},
       {"--wallpaper 7 --work-folder " + (dir_ / "work"), kCliExportFailed,
        "Couldn't build '" + (dir_ / "work/skinwright.sis") +
            "': \"--wallpaper\" must be 1, 2, 3 or 4, the palette whose wallpaper becomes the "
@@ -150,7 +172,7 @@ TEST_F(CliTest, ArgumentErrors) {
     EXPECT_EQ(Run(c.args, &out, &log), c.exit_code) << c.args << "\n" << log;
     // The message starts a line of stderr (progress lines may come before).
     EXPECT_NE(("\n" + log).find("\n" + c.message), std::string::npos)
-        << c.args << "\nstderr: " << log;
+        << c.args << "\nwant: " << c.message << "\nstderr: " << log;
     EXPECT_TRUE(out.empty()) << c.args;
   }
   // An unreadable picture stops before anything is written; the failed ones
@@ -194,7 +216,8 @@ TEST_F(CliTest, MissingProgramFilesAreNamedBeforeAnyWork) {
     std::ostringstream out, log;
     EXPECT_EQ(RunCli(args, program.path(), out, log), kCliCannotStart);
     EXPECT_EQ(log.str().rfind("Couldn't ", 0), 0u) << log.str();
-    EXPECT_NE(log.str().find("'" + program.path() + missing + "'"), std::string::npos) << log.str();
+    // Named as the platform names it: "bmconv" here, "bmconv.exe" on Windows.
+    EXPECT_NE(log.str().find("'" + program.path() + file + "'"), std::string::npos) << log.str();
     EXPECT_EQ(log.str().find("[1/"), std::string::npos) << "no step ran: " << log.str();
     EXPECT_FALSE(fs::exists(dir_ / "fresh"));
   }

@@ -9,6 +9,7 @@
 #include "editor/commands.h"
 #include "export/export.h"
 #include "export/text_files.h"
+#include "export/tool_name.h"
 #include "pictures/bmp_write.h"
 #include "os/file_util.h"
 #include "tests/support/test_kit.h"
@@ -204,9 +205,9 @@ TEST_F(ExportEndToEnd, FailuresKeepTheEarlierPackage) {
   };
   const Case cases[] = {
       {"makesis missing", only_bmconv.path(), "1", ExportStep::kBuildPackage,
-       {"Couldn't run 'makesis.exe': no such program"}},
+       {"Couldn't run '" + ToolDisplayName("makesis.exe") + "': no such program"}},
       {"bmconv missing", empty.path(), "1", ExportStep::kConvertIdlePictures,
-       {"Couldn't run 'bmconv.exe': no such program"}},
+       {"Couldn't run '" + ToolDisplayName("bmconv.exe") + "': no such program"}},
       {"no such wallpaper", kRunDir, "9", ExportStep::kBuildPackage,
        {"Couldn't build '" + work_ / "skinwright.sis': \"Install wallpaper\" must be 1, 2, 3 or 4",
         "'9' names none"}},

@@ -13,6 +13,7 @@
 
 #include "editor/commands.h"
 #include "export/text_files.h"
+#include "export/tool_name.h"
 #include "pictures/bmp_read.h"
 #include "os/file_util.h"
 #include "tests/support/test_kit.h"
@@ -184,7 +185,9 @@ TEST_F(ExportTest, RunsTheStepsInOrderAndLeavesOnlyThePackage) {
   // One line per step, one more per extra tool run of step 7.
   ASSERT_EQ(progress_.size(), 14u);
   EXPECT_EQ(progress_[0], "[1/11] save the banner as EidPic0.bmp");
-  EXPECT_EQ(progress_[5], "[6/11] " + kToolCommands[0]);
+  // The converter as the platform names it, the rest as run.
+  EXPECT_EQ(progress_[5], "[6/11] " + ToolDisplayName("bmconv.exe") +
+                              kToolCommands[0].substr(std::string("bmconv.exe").size()));
   EXPECT_EQ(progress_[13], "[11/11] clean up with mybat.bat");
 
   // The slices: the banner as it is, rows 0-67 with the separator row, and
@@ -250,14 +253,14 @@ TEST_F(ExportTest, FailuresReportTheStepAndKeepTheEarlierPackage) {
   };
   const Case cases[] = {
       {"makesis missing", [](FakeTools& t, FailingDisk&, TextOptions&) { t.missing = {"makesis.exe"}; },
-       false, ExportStep::kBuildPackage, "Couldn't run 'makesis.exe': no such program beside the program", 7},
+       false, ExportStep::kBuildPackage, "Couldn't run '" + ToolDisplayName("makesis.exe") + "': no such program beside the program", 7},
       {"bmconv missing", [](FakeTools& t, FailingDisk&, TextOptions&) { t.missing = {"bmconv.exe"}; },
-       false, ExportStep::kConvertIdlePictures, "Couldn't run 'bmconv.exe': no such program beside the program", 2},
+       false, ExportStep::kConvertIdlePictures, "Couldn't run '" + ToolDisplayName("bmconv.exe") + "': no such program beside the program", 2},
       {"bmconv fails", [](FakeTools& t, FailingDisk&, TextOptions&) { t.bmconv_exit = 4; },
        false, ExportStep::kConvertIdlePictures,
-       "EidPic.mbm': bmconv.exe ended with exit code 4", 2},
+       "EidPic.mbm': " + ToolDisplayName("bmconv.exe") + " ended with exit code 4", 2},
       {"bmconv writes nothing", [](FakeTools& t, FailingDisk&, TextOptions&) { t.bmconv_writes = false; },
-       false, ExportStep::kConvertIdlePictures, "bmconv.exe reported success but did not write it", 2},
+       false, ExportStep::kConvertIdlePictures, ToolDisplayName("bmconv.exe") + " reported success but did not write it", 2},
       {"no such wallpaper",
        [](FakeTools& t, FailingDisk&, TextOptions& o) {
          o.wallpaper_text = "7";
@@ -274,7 +277,7 @@ TEST_F(ExportTest, FailuresReportTheStepAndKeepTheEarlierPackage) {
       // Success claimed, nothing written: the earlier file must not pass for
       // this export's.
       {"makesis writes nothing", [](FakeTools& t, FailingDisk&, TextOptions&) { t.makesis_writes = false; },
-       false, ExportStep::kBuildPackage, "makesis.exe reported success but did not write it", 7},
+       false, ExportStep::kBuildPackage, ToolDisplayName("makesis.exe") + " reported success but did not write it", 7},
       {"read-only folder", [](FakeTools&, FailingDisk&, TextOptions&) {}, true,
        ExportStep::kSaveBanner, "EidPic0.bmp': Permission denied", 0},
       {"package script unwritable",
@@ -321,20 +324,23 @@ TEST_F(ExportTest, ADamagedInstallationFileFailsTheExport) {
   EXPECT_FALSE(result.ok);
   EXPECT_EQ(result.failed_step, ExportStep::kBuildPackage);
   EXPECT_EQ(result.message.rfind("Couldn't build '" + work_ / "skinwright.sis" +
-                                     "': makesis.exe reported success but the file is damaged: ",
+                                     "': " + ToolDisplayName("makesis.exe") +
+                                     " reported success but the file is damaged: ",
                                  0),
             0u)
       << result.message;
   EXPECT_FALSE(Exists(work_ / "skinwright.sis"));
 }
 
-TEST_F(ExportTest, MissingWorkFolderIsReportedAtTheFirstSave) {
+// A missing work folder cannot be locked, and the export stops before any
+// step with the folder's own fault.
+TEST_F(ExportTest, MissingWorkFolderIsReportedBeforeAnyStep) {
   theme_->work_folder = work_ / "missing";  // no separator: the export adds one
   ExportResult result = Export();
   EXPECT_FALSE(result.ok);
-  EXPECT_EQ(result.failed_step, ExportStep::kSaveBanner);
-  EXPECT_EQ(result.message,
-            "Couldn't save '" + work_ / "missing/EidPic0.bmp" + "': No such file or directory");
+  EXPECT_EQ(result.failed_step, ExportStep::kNone);
+  EXPECT_EQ(result.message, "Couldn't lock '" + WithTrailingSeparator(work_ / "missing") +
+                                "': No such file or directory");
   EXPECT_FALSE(Exists(work_ / "missing"));
 }
 

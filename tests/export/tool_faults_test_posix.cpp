@@ -34,10 +34,10 @@ TEST(ToolFaults, TheMessageSaysHowTheConverterFailed) {
     std::string message;  // after "Couldn't <verb> '<path>': "
   };
   const Case cases[] = {
-      {sleeper, 0755, 300ms, "bmconv.exe did not finish within 300 ms and was stopped"},
-      {"#!/bin/sh\nkill -SEGV $$\n", 0755, 60s, "bmconv.exe was killed by signal 11"},
+      {sleeper, 0755, 300ms, "bmconv did not finish within 300 ms and was stopped"},
+      {"#!/bin/sh\nkill -SEGV $$\n", 0755, 60s, "bmconv was killed by signal 11"},
       {"#!/bin/sh\nexit 0\n", 0644, 60s, "is not executable"},
-      {chatty, 0755, 60s, "bmconv.exe ended with exit code 1:\nfirst\n[100000 more bytes of output]"},
+      {chatty, 0755, 60s, "bmconv ended with exit code 1:\nfirst\n[100000 more bytes of output]"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
@@ -57,7 +57,7 @@ TEST(ToolFaults, TheMessageSaysHowTheConverterFailed) {
     EXPECT_FALSE(result.ok);
     EXPECT_EQ(result.failed_step, ExportStep::kConvertIdlePictures);
     const std::string subject = c.mode & 0100 ? "Couldn't convert '" + work / "EidPic.mbm" + "': "
-                                              : "Couldn't run 'bmconv.exe': ";
+                                              : "Couldn't run 'bmconv': ";
     EXPECT_EQ(result.message, subject + c.message);
   }
 }

@@ -44,7 +44,9 @@ TEST(WorkFolder, ASecondSaveSisIsRefusedWhileOneRuns) {
   test::WriteText(work / "EidPic0.bmp", "the other run's banner");
 
   FolderLock other_run;
-  ASSERT_TRUE(other_run.TryAcquire(work.path(), kWorkFolderLockFile, "save", &err)) << err.message;
+  ASSERT_EQ(other_run.TryAcquire(work.path(), kWorkFolderLockFile, "save", &err),
+            LockOutcome::kAcquired)
+      << err.message;
   RecordingRunner runner;
   ExportSetup setup;
   setup.runner = &runner;
@@ -55,8 +57,10 @@ TEST(WorkFolder, ASecondSaveSisIsRefusedWhileOneRuns) {
   EXPECT_EQ(result.message, "Couldn't save '" + work.path() + "': another Save SIS is running there");
   EXPECT_TRUE(runner.commands.empty());
   EXPECT_EQ(test::ReadText(work / "EidPic0.bmp"), "the other run's banner");
-  EXPECT_EQ(FolderContents(work.path()),
-            (std::set<std::string>{"EidPic0.bmp", kWorkFolderLockFile}));
+  // The lock file, where the platform's lock has one, is the other run's.
+  std::set<std::string> expected = {"EidPic0.bmp"};
+  if (FolderLock::UsesLockFile()) expected.insert(kWorkFolderLockFile);
+  EXPECT_EQ(FolderContents(work.path()), expected);
 
   // Once the other run is over, the folder is free again and the lock file
   // goes with the run that made it.

@@ -235,7 +235,7 @@ TEST(PictureFile, BadFilesGiveTheNameAndTheReason) {
   }
   Error err;
   EXPECT_FALSE(PictureFile::Open(dir / "missing.gif", &err));
-  EXPECT_EQ(err.message, "Couldn't read '" + (dir / "missing.gif") + "': no such file");
+  EXPECT_EQ(err.message, "Couldn't read '" + (dir / "missing.gif") + "': No such file or directory");
   EXPECT_FALSE(PictureFile::Open(dir.path(), &err));
   EXPECT_EQ(err.message, "Couldn't read '" + dir.path() + "': is a folder");
 }

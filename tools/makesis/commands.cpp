@@ -184,7 +184,10 @@ int RunDumpsis(const std::vector<std::string>& args, std::ostream& out) {
           out << "error: " << MakeError("read", file, reason).message << "\n";
           return 1;
         }
-        if (!WriteFileAtomic(path, data, &err)) {
+        // The folder is the user's, the names come from the package: a link
+        // standing under one is replaced, never written through.
+        if (!WriteFileAtomic(path, data, &err, "write", Durability::kFlushed,
+                             NameOwner::kProgram)) {
           out << "error: " << err.message << "\n";
           return 1;
         }

@@ -1,0 +1,125 @@
+// Save SIS keeps the earlier installation file until the new one has been
+// read back and found good: a makesis that fails, spoils the file in place or
+// reports success over a damaged one costs the user nothing, and an earlier
+// file that a stopped run left set aside comes back.
+#include "export/export.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "export/text_files.h"
+#include "os/set_aside.h"
+#include "os/utf8_path.h"
+#include "tests/support/test_kit.h"
+
+namespace sz {
+namespace {
+
+namespace fs = std::filesystem;
+using test::TempFolder;
+
+const std::string kAssets = std::string(SZ_ASSET_DIR) + "/";
+const std::string kGoodPackage = std::string(SZ_TEST_DATA) + "/sis/src/skinwright.sis";
+
+// bmconv writes its output; makesis does what the case says.
+class FakeTools : public CommandRunner {
+ public:
+  std::function<int(const std::string& work)> makesis;
+  ProcessResult Run(const std::string& command_line, const std::string& work) override {
+    ProcessResult run;
+    run.started = true;
+    run.exit_code = 0;
+    const std::string program = command_line.substr(0, command_line.find(' '));
+    const std::string rest = command_line.substr(command_line.find(' ') + 1);
+    if (program == "bmconv.exe") test::WriteText(work + rest.substr(0, rest.find(' ')), "mbm");
+    if (program == "makesis.exe") run.exit_code = makesis(work);
+    return run;
+  }
+};
+
+std::vector<std::string> SetAsideNames(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(PathFromUtf8(folder))) {
+    const std::string name = Utf8FromPath(e.path().filename());
+    if (IsSetAsideName(name, kInstallationFile)) names.push_back(name);
+  }
+  return names;
+}
+
+TEST(EarlierPackage, StaysUntilTheNewOneIsGood) {
+  const Bytes good = test::ReadBytes(kGoodPackage);
+  ASSERT_GT(good.size(), 0x410u);
+  Bytes damaged = good;
+  damaged[0x40F] ^= 0x01;  // inside a string: it still parses, its CRC fails
+  const Bytes earlier = {'e', 'a', 'r', 'l', 'i', 'e', 'r'};
+  struct Case {
+    const char* what;
+    std::function<int(const std::string&)> makesis;
+    bool left_aside;  // a stopped run left the earlier file set aside
+    bool ok;
+  };
+  const Case cases[] = {
+      {"a damaged file and exit code 0",
+       [&](const std::string& w) { test::WriteBytes(w + kInstallationFile, damaged); return 0; },
+       false, false},
+      {"the file cut in place and exit code 1",
+       [&](const std::string& w) { test::WriteText(w + kInstallationFile, ""); return 1; },
+       false, false},
+      {"nothing written and exit code 1", [&](const std::string&) { return 1; }, false, false},
+      {"a good file", [&](const std::string& w) { test::WriteBytes(w + kInstallationFile, good); return 0; },
+       false, true},
+      {"nothing written after a stopped run", [&](const std::string&) { return 1; }, true, false},
+      {"a good file after a stopped run",
+       [&](const std::string& w) { test::WriteBytes(w + kInstallationFile, good); return 0; },
+       true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder work;
+    Error err;
+    std::unique_ptr<Theme> theme = Theme::Load(kAssets, &err);
+    ASSERT_TRUE(theme) << err.message;
+    theme->work_folder = work.path();
+    if (c.left_aside) {
+      test::WriteBytes(work / (std::string(kInstallationFile) + ".earlierAb12Cd"), earlier);
+      test::WriteText(work / kInstallationFile, "never checked");
+    } else {
+      test::WriteBytes(work / kInstallationFile, earlier);
+    }
+    FakeTools tools;
+    tools.makesis = c.makesis;
+    ExportSetup setup;
+    setup.runner = &tools;
+    TextOptions options;
+    const ExportResult result = SaveSis(*theme, options, setup);
+    EXPECT_EQ(result.ok, c.ok) << result.message;
+    if (!c.ok) {
+      EXPECT_EQ(result.failed_step, ExportStep::kBuildPackage) << result.message;
+    }
+    EXPECT_TRUE(test::ReadBytes(work / kInstallationFile) == (c.ok ? good : earlier));
+    EXPECT_TRUE(SetAsideNames(work.path()).empty());
+  }
+}
+
+// Without an earlier file, a damaged new one is not left to pass for good.
+TEST(EarlierPackage, ADamagedFileWithNoneBeforeIsRemoved) {
+  TempFolder work;
+  Error err;
+  std::unique_ptr<Theme> theme = Theme::Load(kAssets, &err);
+  ASSERT_TRUE(theme) << err.message;
+  theme->work_folder = work.path();
+  FakeTools tools;
+  tools.makesis = [](const std::string& w) { test::WriteText(w + kInstallationFile, "junk"); return 0; };
+  ExportSetup setup;
+  setup.runner = &tools;
+  TextOptions options;
+  const ExportResult result = SaveSis(*theme, options, setup);
+  EXPECT_FALSE(result.ok);
+  EXPECT_EQ(result.failed_step, ExportStep::kBuildPackage);
+  EXPECT_FALSE(test::Exists(work / kInstallationFile));
+}
+
+}  // namespace
+}  // namespace sz
