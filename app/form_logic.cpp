@@ -405,23 +405,24 @@ StartPlaces StartUp(const std::string& program_folder, const std::string& user_f
   places.asset_folder = program_folder + static_cast<char>(fs::path::preferred_separator);
   places.work_folder = places.asset_folder;
   EnsureVisualStylesManifest();
-  if (CanWriteInFolder(places.asset_folder)) return places;
+  if (WorksInProgramFolder(places.asset_folder)) return places;
 
   const std::string user = WithTrailingSeparator(user_folder.empty() ? UserWorkFolder() : user_folder);
   Error err;
   bool first_time = false;
   if (!ProvideCompanionFiles(places.asset_folder, user, &first_time, &err)) {
     places.notice = {true,
-                     "Skinwright Zorb can't write in its own folder '" + places.asset_folder +
-                         "' and couldn't set up a folder of your own instead, so Save SIS will "
-                         "fail.\n\n" + err.message};
+                     "Skinwright Zorb works in a folder of your own, not in its program folder '" +
+                         places.asset_folder + "', and couldn't set that folder up, so Save SIS "
+                         "will fail.\n\n" + err.message};
     return places;
   }
   places.work_folder = user;
   if (first_time)
-    places.notice = {false, "Skinwright Zorb can't write in its own folder '" + places.asset_folder +
-                                "', so it works in '" + user +
-                                "' instead: Save SIS saves the installation file there."};
+    places.notice = {false, "Skinwright Zorb works in '" + user +
+                                "': Save SIS saves the installation file there. It works in its "
+                                "program folder '" + places.asset_folder +
+                                "' only when a file named 'portable' lies there."};
   return places;
 }
 

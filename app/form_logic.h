@@ -372,9 +372,10 @@ struct StartPlaces {
 };
 
 // Makes `program_folder` the current folder, runs the manifest step (which
-// may relaunch the program and not return) and picks the work folder. A
-// program folder it cannot write in (an installed program, a shared folder)
-// sends the work to `user_folder` (UserWorkFolder() when empty), made with
+// may relaunch the program and not return) and picks the work folder: the
+// program folder where it is portable (WorksInProgramFolder: the zip, the
+// build folder); otherwise (an installed program, a shared folder) the work
+// goes to `user_folder` (UserWorkFolder() when empty), made with
 // its parents; the first time, when that folder has no companion files yet,
 // they are copied there and the notice says where the work goes and why. If
 // the user folder cannot be made either, the work stays in the program

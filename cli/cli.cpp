@@ -229,14 +229,14 @@ int RunCli(const CliArgs& args, const std::string& program_folder, std::ostream&
   Error err;
   namespace fs = std::filesystem;
   std::error_code ec;
-  // Without --work-folder the work happens beside the program, as in the
-  // window; a program folder it cannot write in (an installed program) sends
-  // it to the user's own folder, as the window does.
+  // Without --work-folder the work happens beside the program where it is
+  // portable, as in the window; elsewhere (an installed program) in the
+  // user's own folder, as the window does.
   std::string work_folder = args.work_folder;
-  if (work_folder.empty() && !CanWriteInFolder(program_folder)) {
+  if (work_folder.empty() && !WorksInProgramFolder(program_folder)) {
     work_folder = UserWorkFolder();
     progress("Working in '" + work_folder + "': the program's folder '" + program_folder +
-             "' is not writable");
+             "' is not portable (no 'portable' file there, or it cannot be written)");
   }
   const std::string absolute_work_folder =
       work_folder.empty() ? program_folder

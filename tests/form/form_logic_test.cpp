@@ -12,6 +12,7 @@
 
 #include "editor/commands.h"
 #include "editor/placement.h"
+#include "os/process.h"
 #include "os/utf8_path.h"
 #include "pictures/bmp_write.h"
 #include "editor/theme_from_sis.h"
@@ -666,9 +667,10 @@ TEST(StartUpTest, EntersProgramFolderSetsWorkFolderAndLoadsAssets) {
     std::string work_folder;
   };
   const Case cases[] = {{program_folder, program_folder + separator}, {root, root + separator}};
-  // The user folder is never needed here: a writable program folder keeps
-  // the work, and "/" (writable for root only) has no companion files to
-  // copy, so the work stays there too.
+  // The user folder is never taken here: a portable program folder keeps
+  // the work, and "/" (not portable) has no companion files to copy, so the
+  // work stays there too.
+  test::WriteText(folder / kPortableMarker, "");
   TempFolder user;
   for (const Case& c : cases) {
     const StartPlaces places = StartUp(c.folder, user.path());
@@ -678,6 +680,22 @@ TEST(StartUpTest, EntersProgramFolderSetsWorkFolderAndLoadsAssets) {
   }
   EXPECT_EQ(StartUp(program_folder, user.path()).notice.text, "");
   fs::current_path(before);
+
+  // Without the marker the same writable folder is taken for an installed
+  // program: the work goes to the user's folder, said the first time.
+  fs::remove(PathFromUtf8(folder / kPortableMarker));
+  for (const char* companion : {"stowfix.dat", "unstow.dat"})
+    test::WriteText(folder / companion, companion);
+  const StartPlaces installed = StartUp(program_folder, user.path());
+  fs::current_path(before);
+  EXPECT_EQ(installed.asset_folder, program_folder + separator);
+  EXPECT_EQ(installed.work_folder, user.path());
+  EXPECT_FALSE(installed.notice.failure);
+  EXPECT_NE(installed.notice.text.find("'" + user.path() + "'"), std::string::npos)
+      << installed.notice.text;
+  EXPECT_EQ(test::ReadText(user / "stowfix.dat"), "stowfix.dat");
+  for (const char* companion : {"stowfix.dat", "unstow.dat"})
+    fs::remove(PathFromUtf8(folder / companion));
 
   // The assets lie in the asset folder; without them the start says which
   // one is missing.
