@@ -121,5 +121,41 @@ TEST(EarlierPackage, ADamagedFileWithNoneBeforeIsRemoved) {
   EXPECT_FALSE(test::Exists(work / kInstallationFile));
 }
 
+// A read-only earlier file is the user's way of saying "keep this one": the
+// run fails before makesis, as makesis itself refuses to write over one,
+// and the file stays as it was.
+TEST(EarlierPackage, AReadOnlyOneIsKeptAndTheRunFails) {
+  TempFolder work;
+  Error err;
+  std::unique_ptr<Theme> theme = Theme::Load(kAssets, &err);
+  ASSERT_TRUE(theme) << err.message;
+  theme->work_folder = work.path();
+  const std::string target = work / kInstallationFile;
+  test::WriteText(target, "keep me");
+  fs::permissions(PathFromUtf8(target), fs::perms::owner_write | fs::perms::group_write |
+                                            fs::perms::others_write,
+                  fs::perm_options::remove);
+  bool makesis_ran = false;
+  FakeTools tools;
+  tools.makesis = [&](const std::string& w) {
+    makesis_ran = true;
+    test::WriteBytes(w + kInstallationFile, test::ReadBytes(kGoodPackage));
+    return 0;
+  };
+  ExportSetup setup;
+  setup.runner = &tools;
+  TextOptions options;
+  const ExportResult result = SaveSis(*theme, options, setup);
+  fs::permissions(PathFromUtf8(target), fs::perms::owner_write, fs::perm_options::add);
+  EXPECT_FALSE(result.ok);
+  EXPECT_EQ(result.failed_step, ExportStep::kBuildPackage);
+  EXPECT_NE(result.message.find("Couldn't write '" + target + "': the file is read-only"),
+            std::string::npos)
+      << result.message;
+  EXPECT_FALSE(makesis_ran);
+  EXPECT_EQ(test::ReadText(target), "keep me");
+  EXPECT_TRUE(SetAsideNames(work.path()).empty());
+}
+
 }  // namespace
 }  // namespace sz
