@@ -83,14 +83,6 @@ pid_t ConverterPid(const std::string& pid_file) {
   return static_cast<pid_t>(std::stol(test::ReadText(pid_file)));
 }
 
-// Whether `pid` is a running process (not gone, not a zombie).
-bool Alive(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  if (!std::getline(stat, line)) return false;
-  const std::size_t close = line.rfind(')');
-  return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
-}
 
 // The child's exit code, -1 when it did not exit normally within a minute
 // (then it is killed).
@@ -143,14 +135,14 @@ TEST(CliSignals, StopSignalStopsTheConverterRemovesTheWorkingFilesAndReleasesThe
     ASSERT_EQ(::kill(cli, c.signal), 0);
 
     EXPECT_EQ(ExitCode(cli), c.exit_code) << test::ReadText(scratch / "err.txt");
-    EXPECT_TRUE(Within(std::chrono::seconds(10), [&] { return !Alive(converter); }));
+    EXPECT_TRUE(test::ProcessEnds(converter, std::chrono::seconds(10)));
     EXPECT_EQ(Names(work), (std::vector<std::string>{"skinwright.sis", "stowfix.dat", "unstow.dat"}));
     EXPECT_EQ(test::ReadText(work + "skinwright.sis"), "the earlier theme");
     EXPECT_NE(test::ReadText(scratch / "err.txt").find("Save SIS was stopped before it was finished"),
               std::string::npos)
         << test::ReadText(scratch / "err.txt");
     EXPECT_EQ(test::ReadText(scratch / "out.txt"), "");
-    if (Alive(converter)) ::kill(converter, SIGKILL);
+    if (!test::ProcessEnds(converter, std::chrono::milliseconds(0))) ::kill(converter, SIGKILL);
   }
 }
 
@@ -167,9 +159,9 @@ TEST(CliSignals, ConverterDiesWithTheProgramKilledOutright) {
   ASSERT_EQ(::kill(cli, SIGKILL), 0);
   ExitCode(cli);
 
-  EXPECT_TRUE(Within(std::chrono::seconds(10), [&] { return !Alive(converter); }))
+  EXPECT_TRUE(test::ProcessEnds(converter, std::chrono::seconds(10)))
       << "the converter outlived the program";
-  if (Alive(converter)) ::kill(converter, SIGKILL);
+  if (!test::ProcessEnds(converter, std::chrono::milliseconds(0))) ::kill(converter, SIGKILL);
 }
 
 }  // namespace

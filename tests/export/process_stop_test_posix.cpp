@@ -22,14 +22,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-// Whether `pid` is a running process (not gone, not a zombie).
-bool Alive(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  if (!std::getline(stat, line)) return false;
-  const std::size_t close = line.rfind(')');
-  return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
-}
 
 // A shell script that starts a grandchild, writes both pids into
 // "started" (in its working folder) and waits for the grandchild.
@@ -79,10 +71,9 @@ TEST(ProcessStop, StopRequestEndsTheProgramAndWhatItStartedUnlessTheRunMustFinis
       std::istringstream pids(test::ReadText(work / "started"));
       pid_t child = 0, grandchild = 0;
       pids >> child >> grandchild;
-      EXPECT_FALSE(Alive(child));
-      // The whole group went, the grandchild too, before RunProcess returned.
-      for (int i = 0; i < 100 && Alive(grandchild); ++i) std::this_thread::sleep_for(10ms);
-      EXPECT_FALSE(Alive(grandchild));
+      EXPECT_TRUE(test::ProcessEnds(child, 0ms));
+      // The whole group went, the grandchild too.
+      EXPECT_TRUE(test::ProcessEnds(grandchild, 1s));
     } else {
       EXPECT_EQ(result.exit_code, 3);
     }

@@ -29,13 +29,6 @@ std::vector<std::string> Names(const std::string& folder) {
   return names;
 }
 
-bool Alive(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  if (!std::getline(stat, line)) return false;
-  const std::size_t close = line.rfind(')');
-  return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
-}
 
 TEST(Form1SaveSisClose, ClosingTheWindowStopsSaveSisAndLeavesNoWorkingFile) {
   test::TempFolder programs;
@@ -77,7 +70,7 @@ TEST(Form1SaveSisClose, ClosingTheWindowStopsSaveSisAndLeavesNoWorkingFile) {
   close_box.stop();
 
   ASSERT_GT(converter, 0);
-  EXPECT_FALSE(Alive(converter));
+  EXPECT_TRUE(test::ProcessEnds(converter, std::chrono::milliseconds(0)));
   EXPECT_FALSE(form.isVisible());
   EXPECT_TRUE(shown.empty());
   EXPECT_EQ(Names(work.path()), std::vector<std::string>{"skinwright.sis"});
