@@ -63,26 +63,15 @@ struct Result {
 };
 
 Result RunChild(const std::string& self, const std::vector<std::string>& args) {
-  int fds[2];
   Result r;
-  if (pipe(fds) != 0) return r;
   const auto t0 = std::chrono::steady_clock::now();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(fds[1], 1);
-    close(fds[0]);
-    close(fds[1]);
-    std::vector<char*> argv{const_cast<char*>(self.c_str())};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(self.c_str(), argv.data());
-    _exit(127);
-  }
-  close(fds[1]);
+  int out = -1;
+  const pid_t pid = sz::bench::StartChild(self, args, &out);
+  if (pid < 0) return r;
   std::string text;
   char buf[4096];
-  for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<std::size_t>(n));
-  close(fds[0]);
+  for (ssize_t n; (n = read(out, buf, sizeof buf)) > 0;) text.append(buf, static_cast<std::size_t>(n));
+  close(out);
   int status = 0;
   rusage usage{};
   wait4(pid, &status, 0, &usage);

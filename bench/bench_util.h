@@ -146,6 +146,23 @@ inline void WriteTurnedCopy(const std::string& from, const std::string& to) {
   if (!WriteFileAtomic(to, jpeg, &err)) std::abort();
 }
 
+// Decodes every row of the picture whose source `d` was given, in `space`,
+// shrunk to 1/scale_denom, into one reused row; then destroys `d`.
+inline void DecodeEveryRow(jpeg_decompress_struct& d, J_COLOR_SPACE space, unsigned scale_denom) {
+  jpeg_read_header(&d, TRUE);
+  d.out_color_space = space;
+  d.scale_num = 1;
+  d.scale_denom = scale_denom;
+  jpeg_start_decompress(&d);
+  std::vector<JSAMPLE> row(static_cast<std::size_t>(d.output_width) * d.output_components);
+  while (d.output_scanline < d.output_height) {
+    JSAMPROW rows[1] = {row.data()};
+    jpeg_read_scanlines(&d, rows, 1);
+  }
+  jpeg_finish_decompress(&d);
+  jpeg_destroy_decompress(&d);
+}
+
 // libjpeg-turbo on its own: every row of the whole picture, in `space`, as
 // any viewer decodes it (`djpeg`), shrunk by its DCT scaling to 1/scale_denom
 // (1, 2, 4 or 8) as `djpeg -scale 1/8` does. The reference the picture layer
@@ -159,18 +176,7 @@ inline bool FullJpegDecode(const std::string& path, J_COLOR_SPACE space = JCS_RG
   d.err = jpeg_std_error(&err);
   jpeg_create_decompress(&d);
   jpeg_stdio_src(&d, f);
-  jpeg_read_header(&d, TRUE);
-  d.out_color_space = space;
-  d.scale_num = 1;
-  d.scale_denom = scale_denom;
-  jpeg_start_decompress(&d);
-  std::vector<JSAMPLE> row(static_cast<std::size_t>(d.output_width) * d.output_components);
-  while (d.output_scanline < d.output_height) {
-    JSAMPROW rows[1] = {row.data()};
-    jpeg_read_scanlines(&d, rows, 1);
-  }
-  jpeg_finish_decompress(&d);
-  jpeg_destroy_decompress(&d);
+  DecodeEveryRow(d, space, scale_denom);
   std::fclose(f);
   return true;
 }
@@ -188,18 +194,7 @@ inline bool JpegDecodeFromMemory(const std::string& path, unsigned scale_denom) 
   d.err = jpeg_std_error(&err);
   jpeg_create_decompress(&d);
   jpeg_mem_src(&d, data.data(), static_cast<unsigned long>(data.size()));
-  jpeg_read_header(&d, TRUE);
-  d.out_color_space = JCS_RGB;
-  d.scale_num = 1;
-  d.scale_denom = scale_denom;
-  jpeg_start_decompress(&d);
-  std::vector<JSAMPLE> row(static_cast<std::size_t>(d.output_width) * d.output_components);
-  while (d.output_scanline < d.output_height) {
-    JSAMPROW rows[1] = {row.data()};
-    jpeg_read_scanlines(&d, rows, 1);
-  }
-  jpeg_finish_decompress(&d);
-  jpeg_destroy_decompress(&d);
+  DecodeEveryRow(d, JCS_RGB, scale_denom);
   return true;
 }
 
@@ -269,7 +264,9 @@ inline long PeakKb() {
 
 // Runs `self` with `args` in a fresh process, which prints its peak memory
 // (PeakKb) and nothing else on success; returns that figure, or -1.
-inline long ChildPeakKb(const std::string& self, const std::vector<std::string>& args) {
+// Starts `self` with `args` in a fresh process whose standard output is the
+// pipe returned in *out (to read, then close); the child's pid, or -1.
+inline pid_t StartChild(const std::string& self, const std::vector<std::string>& args, int* out) {
   int fds[2];
   if (pipe(fds) != 0) return -1;
   const pid_t pid = fork();
@@ -284,9 +281,17 @@ inline long ChildPeakKb(const std::string& self, const std::vector<std::string>&
     _exit(127);
   }
   close(fds[1]);
+  *out = fds[0];
+  return pid;
+}
+
+inline long ChildPeakKb(const std::string& self, const std::vector<std::string>& args) {
+  int out = -1;
+  const pid_t pid = StartChild(self, args, &out);
+  if (pid < 0) return -1;
   char buf[64] = {};
-  const ssize_t n = read(fds[0], buf, sizeof buf - 1);
-  close(fds[0]);
+  const ssize_t n = read(out, buf, sizeof buf - 1);
+  close(out);
   int status = 0;
   waitpid(pid, &status, 0);
   if (n <= 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
