@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include "tests/export/recording_runner.h"
 #include "tests/support/test_kit.h"
 
 namespace sz {
@@ -13,14 +14,7 @@ namespace {
 
 const std::string kAssets = std::string(SZ_ASSET_DIR) + "/";
 
-class RecordingRunner : public CommandRunner {
- public:
-  std::vector<std::string> commands;
-  ProcessResult Run(const std::string& command_line, const std::string&) override {
-    commands.push_back(command_line);
-    return {};
-  }
-};
+using test::RecordingRunner;
 
 TEST(LockUnavailable, SaveSisIsRefusedWithTheReason) {
   if (test::RanAsUnprivilegedUser()) return;

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "os/folder_lock.h"
+#include "tests/export/recording_runner.h"
 #include "tests/support/test_kit.h"
 
 namespace sz {
@@ -17,15 +18,7 @@ using test::TempFolder;
 
 const std::string kAssets = std::string(SZ_ASSET_DIR) + "/";
 
-// Records what would run; nothing does.
-class RecordingRunner : public CommandRunner {
- public:
-  std::vector<std::string> commands;
-  ProcessResult Run(const std::string& command_line, const std::string&) override {
-    commands.push_back(command_line);
-    return {};
-  }
-};
+using test::RecordingRunner;
 
 std::set<std::string> FolderContents(const std::string& folder) {
   std::set<std::string> names;
