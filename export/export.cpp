@@ -363,15 +363,9 @@ class Pipeline {
     Error err;
     // A read-only earlier file is kept, as makesis keeps one: set aside, it
     // would be replaced without a word.
-    {
-      namespace fs = std::filesystem;
-      std::error_code ec;
-      const fs::file_status st = fs::status(PathFromUtf8(target), ec);
-      if (!ec && fs::is_regular_file(st) &&
-          (st.permissions() & fs::perms::owner_write) == fs::perms::none)
-        return Failed(ExportStep::kBuildPackage,
-                      MakeError("write", target, "the file is read-only", ErrorCode::kPermission));
-    }
+    if (IsReadOnlyFile(target))
+      return Failed(ExportStep::kBuildPackage,
+                    MakeError("write", target, "the file is read-only", ErrorCode::kPermission));
     if (!SetFileAside(target, &aside, "build", &err))
       return Failed(ExportStep::kBuildPackage, err);
     const bool ok = RunTool(ExportStep::kBuildPackage,

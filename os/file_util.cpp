@@ -78,4 +78,12 @@ bool WriteFileAtomic(const std::string& path, const void* data, std::size_t size
   return file.Open(path, err, verb, durability, owner) && file.Write(data, size, err) && file.Commit(err);
 }
 
+bool IsReadOnlyFile(const std::string& path) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::file_status st = fs::status(PathFromUtf8(path), ec);
+  if (ec || !fs::is_regular_file(st)) return false;
+  return (st.permissions() & fs::perms::owner_write) == fs::perms::none;
+}
+
 }  // namespace sz

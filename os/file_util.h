@@ -16,6 +16,11 @@ using Bytes = std::vector<std::uint8_t>;
 // is written with slashes only, so a path built on it shows one kind.
 std::string WithTrailingSeparator(std::string folder);
 
+// Whether `path` (followed through symlinks) is a regular file its owner may
+// not write: the user's way of saying "keep this one". False when it is
+// missing or cannot be examined.
+bool IsReadOnlyFile(const std::string& path);
+
 // Reads the whole file. `limit` guards against files too large to hold.
 bool ReadWholeFile(const std::string& path, Bytes* out, Error* err,
                    std::uint64_t limit = std::uint64_t{1} << 31);

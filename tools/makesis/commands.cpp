@@ -42,15 +42,6 @@ bool EndsWithIgnoringCase(const std::string& s, std::string_view suffix) {
   return true;
 }
 
-// A read-only output is left alone, as the SDK tool's plain overwrite would
-// have to: renaming a new file over it would succeed on POSIX regardless.
-bool IsReadOnlyFile(const std::string& path) {
-  std::error_code ec;
-  const fs::file_status st = fs::status(PathFromUtf8(path), ec);
-  if (ec || !fs::is_regular_file(st)) return false;
-  return (st.permissions() & fs::perms::owner_write) == fs::perms::none;
-}
-
 int Usage(std::ostream& out, const char* error) {
   out << kMakesisBanner;
   if (error) out << "error: " << error << "\n";
@@ -124,6 +115,9 @@ int RunMakesis(const std::vector<std::string>& args, std::ostream& out) {
     out << "error: " << MakeError("build", sis_path, reason).message << "\n";
     return 1;
   }
+  // A read-only output is left alone, as the SDK tool's plain overwrite
+  // would have to: renaming a new file over it would succeed on POSIX
+  // regardless.
   if (IsReadOnlyFile(sis_path)) {
     out << "error: " << MakeError("write", sis_path, "the file is read-only").message << "\n";
     return 1;
