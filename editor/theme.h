@@ -43,6 +43,9 @@ class Options {
   virtual ~Options() = default;
   virtual std::string lines() const = 0;      // "lines around"; default "Y"
   virtual std::string wallpaper() const = 0;  // "install wallpaper"; default "1"
+  // "Smooth gradients": the placed picture is dithered into the phone's
+  // colours before the decorations are drawn over it. Off by default.
+  virtual bool dither() const { return false; }
 };
 
 // Lines are on only for exactly "Y" (case matters).
@@ -53,8 +56,10 @@ class TextOptions : public Options {
  public:
   std::string lines_text = "Y";
   std::string wallpaper_text = "1";
+  bool dither_on = false;
   std::string lines() const override { return lines_text; }
   std::string wallpaper() const override { return wallpaper_text; }
+  bool dither() const override { return dither_on; }
 };
 
 class PlacedPicture;  // editor/placement.h
