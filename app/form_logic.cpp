@@ -300,6 +300,16 @@ const std::array<PlaceMenuEntry, 4> kPlaceMenu = {{{"Actual size (top-left)", Pl
                                                    {"Fit the whole picture", PlaceMode::kFit},
                                                    {"Centre", PlaceMode::kCentre}}};
 
+void FormLogic::SetPhoneColours(bool on) {
+  phone_colours_ = on;
+  for (int p = 1; p <= kPaletteCount; ++p) theme_->screen(p).Refresh();
+}
+
+void FormLogic::SetDither(bool on) {
+  dither_ = on;
+  options_.dither_ = on;
+}
+
 bool FormLogic::ScreenPlaceable() { return !theme_->placed(SelectedPalette()).empty(); }
 
 PixelPoint FormLogic::ScreenPixel(int x, int y, int dpi) {

@@ -206,6 +206,8 @@ class FormView {
   virtual bool AskYesNo(const std::string& /*question*/) { return false; }
   // Puts text into the two combo boxes, as if typed.
   virtual void SetOptionTexts(const std::string& /*lines*/, const std::string& /*wallpaper*/) {}
+  // Opens the phone view (or brings it to the front when it is open).
+  virtual void ShowPhoneView() {}
 };
 // Screens are refreshed and brought to the front through their surfaces'
 // listener (Surface::Refresh, Surface::BringToFront): the core draws and
@@ -316,6 +318,16 @@ class FormLogic {
   // are enabled).
   bool ScreenPlaceable();
 
+  // "Phone colours": the screens are shown as the phone shows them (on) or
+  // as the 24-bit pictures that go into the package (off). Only the display
+  // changes.
+  bool phone_colours() const { return phone_colours_; }
+  void SetPhoneColours(bool on);
+  // "Smooth gradients": the options' dither(); changing it re-composes the
+  // screens that hold an imported picture.
+  bool dither() const { return dither_; }
+  void SetDither(bool on);
+
   // The screen pixel under (x, y), a point of the client area in pixels at
   // `dpi`: counted from the top-left drawn pixel, inside the screen's flat
   // frame (one pixel at 96 dpi, scaled with the dpi but never thinner), in
@@ -329,6 +341,8 @@ class FormLogic {
     explicit ViewOptions(const FormView& view) : view_(view) {}
     std::string lines() const override { return view_.LinesText(); }
     std::string wallpaper() const override { return view_.WallpaperText(); }
+    bool dither() const override { return dither_; }
+    bool dither_ = false;
 
    private:
     const FormView& view_;
@@ -340,6 +354,8 @@ class FormLogic {
   ViewOptions options_;
   std::string open_folder_;  // where the Open dialog opens next
   bool saving_ = false;      // Save SIS is running
+  bool phone_colours_ = true;
+  bool dither_ = false;
   // The screens as they were at the start or as the last theme opened left
   // them: a screen that differs was changed by the user. Comparing pixels
   // catches every way of changing one (import, banner, placement).
