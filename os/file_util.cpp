@@ -36,18 +36,24 @@ bool ReadWholeFile(const std::string& path, Bytes* out, Error* err, std::uint64_
     std::fclose(f);
     return Fail(err, "read", path, "file is too large", ErrorCode::kTooLarge);
   }
-  Bytes data;
-  data.reserve(static_cast<std::size_t>(size));
-  std::uint8_t chunk[1 << 16];
-  for (;;) {
-    std::size_t n = std::fread(chunk, 1, sizeof chunk, f);
-    if (n == 0) break;
-    if (data.size() + n > limit) {
-      std::fclose(f);
-      return Fail(err, "read", path, "file is too large", ErrorCode::kTooLarge);
+  // Read straight into place: the size is known, so no staging buffer and
+  // no copy (in a converter that starts afresh for each file, every page
+  // touched costs a fault). A file that grew meanwhile is read on in small
+  // steps, up to the limit; one that shrank ends early.
+  Bytes data(static_cast<std::size_t>(size));
+  std::size_t got = std::fread(data.data(), 1, data.size(), f);
+  if (got == data.size()) {
+    std::uint8_t chunk[4096];
+    while (std::size_t n = std::fread(chunk, 1, sizeof chunk, f)) {
+      if (got + n > limit) {
+        std::fclose(f);
+        return Fail(err, "read", path, "file is too large", ErrorCode::kTooLarge);
+      }
+      data.insert(data.end(), chunk, chunk + n);
+      got += n;
     }
-    data.insert(data.end(), chunk, chunk + n);
   }
+  data.resize(got);
   const int read_errno = std::ferror(f) ? errno : 0;
   std::fclose(f);
   if (read_errno) return FailErrno(err, "read", path, read_errno);
