@@ -125,7 +125,7 @@ class Pipeline {
     // temporary behind (it never got to rename or remove it).
     if (!ok && lock.held()) RemoveLeftovers();
     result_.ok = ok;
-    if (ok) result_.sis_path = w_ + kInstallationFile;
+    if (ok) result_.sis_path = SavesElsewhere() ? setup_.save_as : w_ + kInstallationFile;
     return std::move(result_);
   }
 
@@ -363,15 +363,26 @@ class Pipeline {
     Error err;
     // A read-only earlier file is kept, as makesis keeps one: set aside, it
     // would be replaced without a word.
-    if (IsReadOnlyFile(target))
+    const std::string kept = SavesElsewhere() ? setup_.save_as : target;
+    if (IsReadOnlyFile(kept))
       return Failed(ExportStep::kBuildPackage,
-                    MakeError("write", target, "the file is read-only", ErrorCode::kPermission));
+                    MakeError("write", kept, "the file is read-only", ErrorCode::kPermission));
     if (!SetFileAside(target, &aside, "build", &err))
       return Failed(ExportStep::kBuildPackage, err);
-    const bool ok = RunTool(ExportStep::kBuildPackage,
-                            std::string("makesis.exe ") + kPackageScriptFile, kInstallationFile,
-                            "build", false) &&
-                    CheckPackage();
+    bool ok = RunTool(ExportStep::kBuildPackage,
+                      std::string("makesis.exe ") + kPackageScriptFile, kInstallationFile,
+                      "build", false) &&
+              CheckPackage();
+    if (ok && SavesElsewhere()) {
+      // The new package goes to the user's name; the work folder keeps what
+      // it had.
+      ok = SaveAs();
+      std::error_code ignored;
+      std::filesystem::remove(PathFromUtf8(target), ignored);
+      if (!aside.empty() && !PutFileBack(aside, target, "restore", &err))
+        result_.warnings.push_back(err.message + "; the earlier file is '" + aside + "'");
+      return ok;
+    }
     if (ok) {
       if (aside.empty()) return true;
       // The new file takes the earlier one's permissions, as a save over it
@@ -413,6 +424,29 @@ class Pipeline {
                             .message;
       result_.output_apart = true;
     }
+  }
+
+  // Whether "Save SIS as..." names a file other than the work folder's own
+  // installation file (naming that one is a plain Save SIS).
+  bool SavesElsewhere() const {
+    if (setup_.save_as.empty()) return false;
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path mine = fs::weakly_canonical(InstallationTarget(), ec);
+    if (ec) return true;
+    const fs::path theirs = fs::weakly_canonical(PathFromUtf8(setup_.save_as), ec);
+    return ec || mine != theirs;
+  }
+
+  // Puts the checked package in the work folder under the save-as name, all
+  // or nothing and flushed to disk: it is the user's file.
+  bool SaveAs() {
+    Bytes package;
+    Error err;
+    if (!ReadWholeFile(w_ + kInstallationFile, &package, &err) ||
+        !WriteFileAtomic(setup_.save_as, package.data(), package.size(), &err, "save"))
+      return Failed(ExportStep::kBuildPackage, err);
+    return true;
   }
 
   // What is wrong with a package that was read whole: empty when nothing is.

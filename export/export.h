@@ -54,7 +54,8 @@ const char* ExportStepName(ExportStep step);
 
 struct ExportResult {
   bool ok = false;
-  // On success: the installation file this export wrote.
+  // On success: the installation file this export wrote (the save-as name
+  // when one was given).
   std::string sis_path;
   // On failure: the first step that failed (kNone when the export did not
   // start: another Save SIS holds the work folder), and the whole story in
@@ -95,6 +96,13 @@ struct ExportSetup {
   std::function<void(const std::string&)> progress;
   // How the front end calls the wallpaper option, for messages.
   std::string wallpaper_field = "Install wallpaper";
+  // "Save SIS as...": the installation file the user named. The export runs
+  // in the work folder as always; once the package there proved good it is
+  // saved under this name all or nothing (a file already there stays as it
+  // was unless the save succeeds), and the work folder's earlier
+  // installation file is left as it was. Empty: the work folder's
+  // "skinwright.sis", as "Save SIS" does.
+  std::string save_as;
 };
 
 // Readies a work folder that is not the program's own: makes it with its

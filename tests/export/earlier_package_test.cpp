@@ -157,5 +157,95 @@ TEST(EarlierPackage, AReadOnlyOneIsKeptAndTheRunFails) {
   EXPECT_TRUE(SetAsideNames(work.path()).empty());
 }
 
+
+// "Save SIS as...": the package goes to the user's name all or nothing, and
+// the work folder's earlier installation file stays as it was whatever
+// happens. A save that cannot be made leaves the file already at that name
+// untouched.
+TEST(SaveAs, PutsThePackageUnderTheUsersNameOrNothing) {
+  const Bytes good = test::ReadBytes(kGoodPackage);
+  const Bytes earlier = {'e', 'a', 'r', 'l', 'i', 'e', 'r'};
+  const Bytes theirs = {'t', 'h', 'e', 'i', 'r', 's'};
+  struct Case {
+    const char* what;
+    const char* name;          // under the destination folder
+    bool exists;               // a file is already there
+    bool read_only;            // ... and it is read-only
+    bool package_good;         // makesis makes a good package
+    const char* message;       // part of the failure; "" when it works
+  };
+  const Case cases[] = {
+      {"a new file", "theme.sis", false, false, true, ""},
+      {"over an earlier file of the user's", "theme.sis", true, false, true, ""},
+      {"into a folder that does not exist", "missing/theme.sis", false, false, true,
+       "Couldn't save '"},
+      {"over a read-only file", "theme.sis", true, true, true, "the file is read-only"},
+      {"a damaged package", "theme.sis", true, false, false, "the file is damaged"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder work, elsewhere;
+    Error err;
+    std::unique_ptr<Theme> theme = Theme::Load(kAssets, &err);
+    ASSERT_TRUE(theme) << err.message;
+    theme->work_folder = work.path();
+    test::WriteBytes(work / kInstallationFile, earlier);
+    const std::string dest = elsewhere / c.name;
+    if (c.exists) test::WriteBytes(dest, theirs);
+    if (c.read_only)
+      fs::permissions(PathFromUtf8(dest), fs::perms::owner_write | fs::perms::group_write |
+                                              fs::perms::others_write,
+                      fs::perm_options::remove);
+    FakeTools tools;
+    tools.makesis = [&](const std::string& w) {
+      Bytes made = good;
+      if (!c.package_good) made[0x40F] ^= 0x01;  // its CRC fails
+      test::WriteBytes(w + kInstallationFile, made);
+      return 0;
+    };
+    ExportSetup setup;
+    setup.runner = &tools;
+    setup.save_as = dest;
+    TextOptions options;
+    const ExportResult result = SaveSis(*theme, options, setup);
+    if (c.read_only) fs::permissions(PathFromUtf8(dest), fs::perms::owner_write, fs::perm_options::add);
+    const bool works = *c.message == '\0';
+    EXPECT_EQ(result.ok, works) << result.message;
+    if (works) {
+      EXPECT_EQ(result.sis_path, dest);
+      EXPECT_TRUE(test::ReadBytes(dest) == good);
+    } else {
+      EXPECT_EQ(result.failed_step, ExportStep::kBuildPackage);
+      EXPECT_NE(result.message.find(c.message), std::string::npos) << result.message;
+      EXPECT_TRUE(test::ReadBytes(dest) == (c.exists ? theirs : Bytes{}));
+    }
+    EXPECT_TRUE(test::ReadBytes(work / kInstallationFile) == earlier);
+    EXPECT_TRUE(SetAsideNames(work.path()).empty());
+    EXPECT_TRUE(SetAsideNames(elsewhere.path()).empty());
+  }
+}
+
+// Naming the work folder's own installation file is a plain Save SIS.
+TEST(SaveAs, TheWorkFoldersOwnNameIsAPlainSave) {
+  const Bytes good = test::ReadBytes(kGoodPackage);
+  TempFolder work;
+  Error err;
+  std::unique_ptr<Theme> theme = Theme::Load(kAssets, &err);
+  ASSERT_TRUE(theme) << err.message;
+  theme->work_folder = work.path();
+  test::WriteText(work / kInstallationFile, "earlier");
+  FakeTools tools;
+  tools.makesis = [&](const std::string& w) { test::WriteBytes(w + kInstallationFile, good); return 0; };
+  ExportSetup setup;
+  setup.runner = &tools;
+  setup.save_as = work / kInstallationFile;
+  TextOptions options;
+  const ExportResult result = SaveSis(*theme, options, setup);
+  ASSERT_TRUE(result.ok) << result.message;
+  EXPECT_EQ(result.sis_path, work / kInstallationFile);
+  EXPECT_TRUE(test::ReadBytes(work / kInstallationFile) == good);
+  EXPECT_TRUE(SetAsideNames(work.path()).empty());
+}
+
 }  // namespace
 }  // namespace sz
