@@ -36,6 +36,9 @@ const char* const kCliUsage =
     "                     or line break is refused (default 1)\n"
     "  --work-folder DIR  where the files are made, created when missing (default: the\n"
     "                     program's folder, or the user's own when that is read-only)\n"
+    "  --output FILE.sis  save the installation file under this name (all or nothing)\n"
+    "                     instead of skinwright.sis in the work folder, which keeps\n"
+    "                     the one it has\n"
     "  --preview FILE     also save the four composed screens side by side (704 x 220 BMP)\n"
     "  --stamp N          draw the banner on palette N and save palette 2's picture\n"
     "                     as new.bmp in the work folder\n"
@@ -103,6 +106,9 @@ bool ParseCliArgs(const std::vector<std::string>& argv, CliArgs* args, Error* er
     } else if (arg == "--work-folder") {
       if (!take_value(&args->work_folder)) return false;
       if (args->work_folder.empty()) return BadArgument(err, arg, "the folder name is empty");
+    } else if (arg == "--output") {
+      if (!take_value(&args->output)) return false;
+      if (args->output.empty()) return BadArgument(err, arg, "the file name is empty");
     } else if (arg == "--preview") {
       if (!take_value(&args->preview)) return false;
       if (args->preview.empty()) return BadArgument(err, arg, "the file name is empty");
@@ -259,6 +265,20 @@ int RunCli(const CliArgs& args, const std::string& program_folder, std::ostream&
       return kCliBadArguments;
     }
   }
+  if (!args.output.empty()) {
+    // The work folder's own installation file is a plain save; any other
+    // name the export makes or removes there would be lost.
+    const std::string own = WorkingNameOf(args.output, absolute_work_folder, args.stamp != 0);
+    if (!own.empty() && own != kInstallationFile) {
+      log << MakeError("use", "--output " + args.output,
+                       "it names '" + own +
+                           "' in the work folder, which Save SIS writes or removes; choose "
+                           "another name")
+                 .message
+          << '\n';
+      return kCliBadArguments;
+    }
+  }
   std::unique_ptr<Theme> theme = Theme::Load(program_folder, &err);
   if (!theme) {
     log << err.message << '\n';
@@ -338,6 +358,8 @@ int RunCli(const CliArgs& args, const std::string& program_folder, std::ostream&
   setup.program_folder = program_folder;
   setup.progress = progress;
   setup.wallpaper_field = "--wallpaper";
+  if (!args.output.empty())
+    setup.save_as = Utf8FromPath(fs::absolute(PathFromUtf8(args.output), ec));
   ExportResult result;
   {
     // During the export a stop signal ends it cleanly (converters stopped,

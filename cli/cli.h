@@ -35,6 +35,7 @@ struct CliArgs {
   bool wallpaper_given = false;
   std::string work_folder;  // "" means the program's folder
   std::string preview;      // BMP of the four composed screens, or ""
+  std::string output;       // "Save SIS as": the installation file's name, or ""
   int stamp = 0;            // palette to stamp the banner on, 0 for none
   bool quiet = false;
   bool help = false;

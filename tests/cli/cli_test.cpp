@@ -161,6 +161,13 @@ TEST_F(CliTest, ArgumentErrors) {
       {"--work-folder " + (dir_ / "work") + " --preview " + (dir_ / "work/stowfix.dat"),
        kCliBadArguments,
        "Couldn't use '--preview " + (dir_ / "work/stowfix.dat") + "': it names 'stowfix.dat'"},
+      {"--work-folder " + (dir_ / "work") + " --output " + (dir_ / "work/EidPic.mbm"),
+       kCliBadArguments,
+       "Couldn't use '--output " + (dir_ / "work/EidPic.mbm") + "': it names 'EidPic.mbm'"},
+      {"--output", kCliBadArguments, "Couldn't use '--output': a value must follow it"},
+      {"--work-folder " + (dir_ / "work") + " --output " + (dir_ / "no/such/theme.sis"),
+       kCliExportFailed,
+       "Couldn't save '" + (dir_ / "no/such/theme.sis") + "': No such file or directory"},
       {"--wallpaper 7 --work-folder " + (dir_ / "work"), kCliExportFailed,
        "Couldn't build '" + (dir_ / "work/skinwright.sis") +
            "': \"--wallpaper\" must be 1, 2, 3 or 4, the palette whose wallpaper becomes the "
@@ -181,6 +188,21 @@ TEST_F(CliTest, ArgumentErrors) {
   for (const auto& e : fs::directory_iterator(dir_ / "work")) left.push_back(e.path().filename().string());
   std::sort(left.begin(), left.end());
   EXPECT_EQ(left, (std::vector<std::string>{"stowfix.dat", "unstow.dat"}));
+}
+
+// --output puts the package under the user's name; the work folder keeps the
+// installation file it had.
+TEST_F(CliTest, OutputSavesUnderTheGivenName) {
+  const std::string work = dir_ / "work", target = dir_ / "mine.sis";
+  test::WriteText(work + "/skinwright.sis", "earlier");
+  std::string out, log;
+  ASSERT_EQ(Run("--work-folder " + work + " --output " + target, &out, &log), kCliOk) << log;
+  EXPECT_EQ(out, target + "\n");
+  SisContents sis;
+  std::string why;
+  ASSERT_TRUE(ReadSis(ReadAll(target), &sis, &why)) << why;
+  EXPECT_TRUE(sis.crc_ok);
+  EXPECT_EQ(test::ReadText(work + "/skinwright.sis"), "earlier");
 }
 
 // A work folder that does not exist yet is made, parents and all.
