@@ -70,12 +70,16 @@ void DrawDecorations(Theme& theme, int palette, const Options& options) {
   screen.Refresh();
 }
 
-bool StampBanner(Theme& theme, int palette, Error* err) {
-  if (palette < 1 || palette > kPaletteCount)
-    return Fail(err, "stamp", "palette " + std::to_string(palette), "there is no such palette");
+void DrawBanner(Theme& theme, int palette) {
   Surface& screen = theme.screen(palette);
   BitBlt(screen.dc(), 0, 0, kScreenWidth, kBannerHeight, theme.banner().dc(), 0, 0, SRCCOPY);
   screen.Refresh();
+}
+
+bool StampBanner(Theme& theme, int palette, Error* err) {
+  if (palette < 1 || palette > kPaletteCount)
+    return Fail(err, "stamp", "palette " + std::to_string(palette), "there is no such palette");
+  DrawBanner(theme, palette);
   // Always the "Beach" screen's stored picture, whichever palette was stamped.
   return theme.screen(2).SaveStoredPicture(theme.work_folder + "new.bmp", err);
 }

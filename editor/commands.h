@@ -28,6 +28,10 @@ bool ImportPicture(Theme& theme, int palette, const std::string& path, const Opt
 // bar. Announces a refresh. The stored picture is left alone.
 void DrawDecorations(Theme& theme, int palette, const Options& options);
 
+// Draws the banner strip onto palette `palette` (1..4) and announces a
+// refresh.
+void DrawBanner(Theme& theme, int palette);
+
 // Draws the banner strip onto palette `palette` and saves palette 2's stored
 // picture as "new.bmp" in the work folder.
 bool StampBanner(Theme& theme, int palette, Error* err);

@@ -73,6 +73,7 @@ class PlacedPicture {
   int width() const { return file_ ? file_->width() : 0; }
   int height() const { return file_ ? file_->height() : 0; }
   const Placement& placement() const { return placement_; }
+  const std::shared_ptr<const PictureFile>& file() const { return file_; }
 
   // The 176 x 220 screen under `placement`, white where the picture does not
   // reach, without decorations. On success the placement is taken; on a

@@ -30,6 +30,11 @@ class StoredPicture {
       : image_(std::make_shared<const Image>(std::move(image))) {}
 
   bool empty() const { return !file_ && !image_; }
+  // The same picture: the same file or image object (a copy of a stored
+  // picture shares them).
+  bool SameAs(const StoredPicture& other) const {
+    return file_ == other.file_ && image_ == other.image_;
+  }
   int width() const;
   int height() const;
   // The top-left corner, at most max_width x max_height.
