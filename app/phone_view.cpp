@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <string_view>
+#include <system_error>
 
 #include "editor/theme.h"
+#include "os/utf8_path.h"
 #include "pictures/surface.h"
 #include "raster/phone_colours.h"
 
@@ -366,7 +369,13 @@ void PhoneView::SetIndicators(bool on) {
   if (on) {
     Error err;
     PhoneLayout layout;
-    if (!LoadPhoneLayout(asset_folder_ + kPhoneLayoutFile, &layout, &err)) {
+    // The user's own copy in the work folder first: an installed program's
+    // folder is not the user's to edit.
+    std::string path = logic_.theme().work_folder + kPhoneLayoutFile;
+    std::error_code ignored;
+    if (logic_.theme().work_folder.empty() || !std::filesystem::exists(PathFromUtf8(path), ignored))
+      path = asset_folder_ + kPhoneLayoutFile;
+    if (!LoadPhoneLayout(path, &layout, &err)) {
       indicators_ = false;
       Message message;
       message.failure = true;

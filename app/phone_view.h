@@ -84,8 +84,9 @@ class PhoneView {
   void SetBeforeAfter(bool on);
   bool indicators() const { return indicators_; }
   // Turning them on reads the phone layout afresh (an edit shows without a
-  // restart); when it can't be read the window says why, once, and the
-  // indicators stay off.
+  // restart): the user's copy in the theme's work folder when there is one,
+  // else the asset folder's. When it can't be read the window says why,
+  // once, and the indicators stay off.
   void SetIndicators(bool on);
   // 0: fitted to the window; else 1..8.
   int chosen_zoom() const { return chosen_zoom_; }

@@ -255,6 +255,27 @@ TEST_F(PhoneViewTest, AnUnreadableLayoutIsToldOnceAndTheViewGoesWithoutIndicator
   }
 }
 
+// A copy of the layout in the work folder (the user's own, where an
+// installed program's folder is not) is read before the asset folder's.
+TEST_F(PhoneViewTest, TheWorkFolderCopyOfTheLayoutComesFirst) {
+  phone_->SetClientSize({300, 400});
+  const Image plain = phone_->Picture();
+  std::string none;
+  for (const char* name : kIndicatorNames) none += std::string(name) + " 0 0 0 0\n";
+  test::WriteText(folder_ / kPhoneLayoutFile, none);
+  phone_->SetIndicators(true);
+  ASSERT_TRUE(phone_->indicators());
+  EXPECT_TRUE(SameImage(phone_->Picture(), plain)) << "nothing to draw";
+
+  phone_->SetIndicators(false);
+  test::WriteText(folder_ / kPhoneLayoutFile, "clock 0 0 1 1 1\n");
+  phone_->SetIndicators(true);
+  EXPECT_FALSE(phone_->indicators());
+  ASSERT_EQ(window_.messages.size(), 1u);
+  EXPECT_TRUE(window_.messages[0].text.starts_with("Couldn't read '" + folder_ / kPhoneLayoutFile + "': line 1"))
+      << window_.messages[0].text;
+}
+
 // The view follows the main window: a tab switch, a refresh of the
 // selected screen and Phone colours toggled in either window repaint it
 // with what the screen shows now; other screens' refreshes do not.
