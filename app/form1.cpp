@@ -87,7 +87,7 @@ QStringList ToStringList(const std::vector<std::string>& items) {
 }  // namespace
 
 Form1::Form1(std::unique_ptr<Theme> theme, const std::string& asset_folder, Seams seams)
-    : QWidget(nullptr), seams_(std::move(seams)) {
+    : QWidget(nullptr), seams_(std::move(seams)), asset_folder_(asset_folder) {
   if (!seams_.run_modal) seams_.run_modal = [](QDialog& dialog) { return dialog.exec(); };
   if (!seams_.run_menu) seams_.run_menu = [](QMenu& menu, const QPoint& at) { menu.exec(at); };
   if (!seams_.open_folder)
@@ -235,7 +235,14 @@ std::string Form1::AskFileToOpen(const OpenDialogRequest& request) {
 
 void Form1::ImportFile(const QString& path) { logic_->ImportFile(Utf8Path(path)); }
 
+PhoneViewQt& Form1::OpenPhoneView() {
+  if (!phone_view_) phone_view_ = std::make_unique<PhoneViewQt>(*logic_, asset_folder_, windowIcon());
+  phone_view_->ShowInFront();
+  return *phone_view_;
+}
+
 void Form1::closeEvent(QCloseEvent* event) {
+  if (phone_view_) phone_view_->close();
   logic_->WindowClosing();
   event->accept();
 }

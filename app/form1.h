@@ -15,6 +15,7 @@
 #include <QWidget>
 
 #include "app/form_logic.h"
+#include "app/phone_view_qt.h"
 #include "app/widgets.h"
 #include "editor/theme.h"
 #include "export/export.h"
@@ -72,6 +73,11 @@ class Form1 : public QWidget, private FormView {
   // Shows a message box over the window, as the event routines do.
   void Tell(const Message& message) { ShowMessage(message); }
 
+  // Opens the phone view, or brings it to the front; it lives as long as
+  // this window and closes with it.
+  PhoneViewQt& OpenPhoneView();
+  PhoneViewQt* phone_view() const { return phone_view_.get(); }
+
  protected:
   void closeEvent(QCloseEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
@@ -92,6 +98,7 @@ class Form1 : public QWidget, private FormView {
   int SelectedTabIndex() const override;
   std::string LinesText() const override;
   std::string WallpaperText() const override;
+  void ShowPhoneView() override { OpenPhoneView(); }
 
   void BuildControls(const std::string& asset_folder);
   // The one local file a drag carries onto the screen area, or empty.
@@ -104,6 +111,9 @@ class Form1 : public QWidget, private FormView {
 
   Seams seams_;
   std::unique_ptr<FormLogic> logic_;
+  std::string asset_folder_;
+  // After the logic: it goes first, while the theme it follows still lives.
+  std::unique_ptr<PhoneViewQt> phone_view_;
   std::map<std::string, QWidget*> by_name_;  // the named controls, one each
   std::vector<QWidget*> screens_;            // the palette screens' views
   TabStrip* tab_strip_ = nullptr;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/phone_view_win.h"
 #include "os/win32_win.h"
 
 namespace sz {
@@ -298,7 +299,8 @@ class DetailsDialog {
 
 }  // namespace
 
-Form1::Form1(std::unique_ptr<Theme> theme, const std::string& asset_folder) {
+Form1::Form1(std::unique_ptr<Theme> theme, const std::string& asset_folder)
+    : asset_folder_(asset_folder) {
   HINSTANCE instance = ::GetModuleHandleW(nullptr);
   INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_TAB_CLASSES | ICC_STANDARD_CLASSES};
   ::InitCommonControlsEx(&controls);
@@ -349,6 +351,7 @@ Form1::Form1(std::unique_ptr<Theme> theme, const std::string& asset_folder) {
 }
 
 Form1::~Form1() {
+  phone_view_.reset();  // it follows the theme and shows this window's icon
   // The theme (in logic_) outlives the child windows by a moment: stop its
   // surfaces calling into children that are gone.
   for (auto& picture : pictures_)
@@ -679,6 +682,7 @@ LRESULT Form1::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       }
       break;
     case WM_CLOSE:
+      phone_view_.reset();
       ::DestroyWindow(hwnd_);
       return 0;
     case WM_DESTROY:
@@ -720,6 +724,11 @@ void Form1::MoveFocus(int step) {
   }
   const int next = at < 0 ? 0 : (at + step + count) % count;
   ::SetFocus(by_name_.at(kFocusOrder[next]));
+}
+
+void Form1::ShowPhoneView() {
+  if (!phone_view_) phone_view_ = std::make_unique<PhoneViewWin>(*logic_, asset_folder_, icon_);
+  phone_view_->ShowInFront();
 }
 
 std::string Form1::AskFileToOpen(const OpenDialogRequest& request) {

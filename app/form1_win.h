@@ -24,6 +24,8 @@
 
 namespace sz {
 
+class PhoneViewWin;
+
 class Form1 : private FormView {
  public:
   // Creates the window and its controls, not yet shown. `theme` has its work
@@ -53,6 +55,9 @@ class Form1 : private FormView {
   int SelectedTabIndex() const override;
   std::string LinesText() const override;
   std::string WallpaperText() const override;
+  // Opens the phone view, or brings it to the front; it closes with this
+  // window.
+  void ShowPhoneView() override;
 
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
   LRESULT Handle(UINT message, WPARAM wparam, LPARAM lparam);
@@ -83,6 +88,9 @@ class Form1 : private FormView {
   HWND tooltip_ = nullptr;  // the palette screens' tooltip
   HWND last_focus_ = nullptr;
   std::unique_ptr<FormLogic> logic_;
+  std::string asset_folder_;
+  // After the logic: it goes first, while the theme it follows still lives.
+  std::unique_ptr<PhoneViewWin> phone_view_;
   std::map<std::string, HWND> by_name_;         // the named controls, one each
   std::map<int, Command> commands_;              // control id -> its routine
   std::vector<std::unique_ptr<Picture>> pictures_;  // owned here, shown by children

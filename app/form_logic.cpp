@@ -334,8 +334,12 @@ bool FormLogic::Place(const Placement& placement) {
 
 void FormLogic::ScreenPress(int x, int y, int dpi) {
   // The screen's view, its frame included, is the screen area.
-  if (!ScreenPlaceable() || !Pixels(kSurfaces, dpi).Contains(x, y)) return;
-  const PixelPoint at = ScreenPixel(x, y, dpi);
+  if (!Pixels(kSurfaces, dpi).Contains(x, y)) return;
+  ScreenPressAt(ScreenPixel(x, y, dpi));
+}
+
+void FormLogic::ScreenPressAt(PixelPoint at) {
+  if (!ScreenPlaceable()) return;
   dragging_ = true;
   drag_x_ = at.x;
   drag_y_ = at.y;
@@ -343,13 +347,18 @@ void FormLogic::ScreenPress(int x, int y, int dpi) {
 }
 
 void FormLogic::ScreenDrag(int x, int y, int dpi) {
+  ScreenDragTo(ScreenPixel(x, y, dpi));
+}
+
+void FormLogic::ScreenDragTo(PixelPoint at) {
   if (!dragging_) return;
   // Measured from where the drag started, so rounding never accumulates.
-  const PixelPoint at = ScreenPixel(x, y, dpi);
   Place(Moved(drag_from_, at.x - drag_x_, at.y - drag_y_));
 }
 
 void FormLogic::ScreenRelease() { dragging_ = false; }
+
+void FormLogic::ScreenWheelAt(PixelPoint at, int delta) { Zoom(at, delta); }
 
 void FormLogic::Zoom(PixelPoint at, int delta) {
   if (!ScreenPlaceable() || delta == 0) return;

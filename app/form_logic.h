@@ -314,6 +314,13 @@ class FormLogic {
   // turn does nothing and it returns null.
   const char* Wheel(int x, int y, int dpi, int delta);
   void ScreenMenu(PlaceMode mode);
+  // The same routines for a view that shows the selected screen at a scale
+  // of its own (the phone view): points are screen pixels already (see
+  // ScreenPixel for the range), and the view has decided that a press lies
+  // on the screen. The placement code is the one the window uses.
+  void ScreenPressAt(PixelPoint at);
+  void ScreenDragTo(PixelPoint at);
+  void ScreenWheelAt(PixelPoint at, int delta);  // zooms around `at`, in when positive
   // Whether the selected screen has a picture to place (the menu's entries
   // are enabled).
   bool ScreenPlaceable();

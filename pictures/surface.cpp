@@ -87,6 +87,31 @@ bool Surface::AssignPicture(StoredPicture picture, Error* err) {
   return true;
 }
 
+int Surface::AddListener(Listener added) {
+  const int id = next_listener_id_++;
+  more_listeners_.emplace_back(id, std::move(added));
+  return id;
+}
+
+void Surface::RemoveListener(int id) {
+  std::erase_if(more_listeners_, [id](const auto& entry) { return entry.first == id; });
+}
+
+void Surface::Notify(Event e) {
+  if (listener) listener(*this, e);
+  if (more_listeners_.empty()) return;
+  // By id, looked up afresh each time: a listener may change the list.
+  std::vector<int> ids;
+  for (const auto& entry : more_listeners_) ids.push_back(entry.first);
+  for (int id : ids) {
+    const auto it = std::find_if(more_listeners_.begin(), more_listeners_.end(),
+                                 [id](const auto& entry) { return entry.first == id; });
+    if (it == more_listeners_.end()) continue;
+    Listener call = it->second;  // stays alive if it removes itself
+    call(*this, e);
+  }
+}
+
 void Surface::SnapshotToStored() { stored_ = StoredPicture(drawn_); }
 
 }  // namespace sz

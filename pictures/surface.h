@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "os/error.h"
 #include "os/file_util.h"
@@ -92,14 +94,24 @@ class Surface {
 
   // Notifications for whoever shows the surface (the window). The core only
   // announces them.
+  using Listener = std::function<void(Surface&, Event)>;
   void Refresh() { Notify(Event::kRefresh); }
   void BringToFront() { Notify(Event::kBringToFront); }
-  std::function<void(Surface&, Event)> listener;
+  // The view that shows the surface in the main window; hears every event
+  // first.
+  Listener listener;
+  // More views of the same surface (a second window): each hears every event
+  // after `listener`, in the order added, until removed by the id returned.
+  // A listener may add or remove listeners while it is told; one removed
+  // during an announcement is not told any more, one added is told from the
+  // next.
+  int AddListener(Listener added);
+  void RemoveListener(int id);
 
  private:
-  void Notify(Event e) {
-    if (listener) listener(*this, e);
-  }
+  void Notify(Event e);
+  std::vector<std::pair<int, Listener>> more_listeners_;
+  int next_listener_id_ = 1;
   int outer_width_;
   int outer_height_;
   Image drawn_;

@@ -27,6 +27,7 @@ for f in ./usr/bin/skinwright-zorb ./usr/bin/skinwright-cli \
          ./usr/lib/skinwright-zorb/bmconv ./usr/lib/skinwright-zorb/makesis \
          ./usr/lib/skinwright-zorb/dumpsis ./usr/lib/skinwright-zorb/stowfix.dat \
          ./usr/lib/skinwright-zorb/unstow.dat ./usr/lib/skinwright-zorb/sample1.bmp \
+         ./usr/lib/skinwright-zorb/phone-layout \
          ./usr/share/applications/example.skinwright.Zorb.desktop \
          ./usr/share/metainfo/example.skinwright.Zorb.metainfo.xml \
          ./usr/share/doc/skinwright-zorb/copyright ./usr/share/doc/skinwright-zorb/changelog.gz \

@@ -61,6 +61,8 @@ limits="-rss_limit_mb=2048 -malloc_limit_mb=2048 -timeout=25"
 limits_of() {
   case "$1" in
     fuzz_pictures) echo "-rss_limit_mb=1024 -malloc_limit_mb=256 -timeout=25" ;;
+    # The layout reader holds one small text file.
+    fuzz_phone_layout) echo "-rss_limit_mb=1024 -malloc_limit_mb=64 -timeout=5 -max_len=20000" ;;
     *) echo "$limits" ;;
   esac
 }

@@ -186,5 +186,42 @@ TEST(Surface, FrameAssignAndResize) {
   EXPECT_EQ(s.stored().height(), 10);
 }
 
+// The main window's listener and a second window's listeners all hear each
+// event, in order; a listener that removes another (or itself) or adds one
+// while it is told leaves the others' turns intact.
+TEST(Surface, EveryListenerHearsEachEventInOrder) {
+  Surface s(10, 8);
+  std::string heard;
+  auto note = [&heard](char who) {
+    return [&heard, who](Surface&, Surface::Event e) {
+      heard += who;
+      heard += e == Surface::Event::kRefresh ? 'r' : e == Surface::Event::kBringToFront ? 'f' : 'z';
+    };
+  };
+  s.listener = note('m');
+  const int a = s.AddListener(note('a'));
+  int b = 0, c = 0;
+  b = s.AddListener([&](Surface& surface, Surface::Event e) {
+    note('b')(surface, e);
+    if (c == 0) {
+      c = surface.AddListener(note('c'));  // heard from the next event
+      surface.RemoveListener(a);           // already told this time
+      surface.RemoveListener(b);           // itself
+    }
+  });
+  const int d = s.AddListener(note('d'));
+  s.Refresh();
+  EXPECT_EQ(heard, "mrarbrdr");
+  heard.clear();
+  s.BringToFront();
+  EXPECT_EQ(heard, "mfdfcf") << "a and b removed, c added at the end";
+  heard.clear();
+  s.RemoveListener(d);
+  s.RemoveListener(d);  // twice is harmless
+  s.listener = nullptr;
+  s.SetOuterSize(12, 12);
+  EXPECT_EQ(heard, "cz") << "the main listener gone, the added one still hears";
+}
+
 }  // namespace
 }  // namespace sz
