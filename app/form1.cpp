@@ -327,8 +327,10 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::Wheel) return RouteWheel(widget, static_cast<QWheelEvent*>(event));
   // The shortcuts, before the control with the focus (a combo box's text)
   // takes the key.
-  if (event->type() == QEvent::KeyPress && logic_->Shortcut(KeyOf(*static_cast<QKeyEvent*>(event))))
-    return true;
+  if (event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (logic_->Shortcut(KeyOf(*key), key->isAutoRepeat())) return true;
+  }
   if (std::find(screens_.begin(), screens_.end(), widget) != screens_.end())
     return ScreenEvent(widget, event);
   return false;

@@ -377,10 +377,10 @@ bool FormLogic::ViewActionChecked(ViewAction action) const {
   return false;
 }
 
-bool FormLogic::Shortcut(FormKey key) {
+bool FormLogic::Shortcut(FormKey key, bool repeat) {
   for (const ViewMenuEntry& entry : kViewMenu)
     if (entry.key == key) {
-      RunViewAction(entry.action);
+      if (!repeat) RunViewAction(entry.action);
       return true;
     }
   return false;

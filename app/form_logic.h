@@ -367,8 +367,9 @@ class FormLogic {
   // A key pressed wherever the focus is in the window, before the control
   // with the focus sees it: a shortcut of kViewMenu runs its entry and is
   // taken (true); any other key is not (false), and the window handles it
-  // as it would.
-  bool Shortcut(FormKey key);
+  // as it would. A shortcut repeated while its key is held (`repeat`) is
+  // taken and does nothing: a held key would flip a choice to and fro.
+  bool Shortcut(FormKey key, bool repeat = false);
 
   // What the window paints for `surface`, which it shows: a palette screen
   // in the phone's colours (ToPhoneColours) while Phone colours is on, else

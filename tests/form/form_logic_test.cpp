@@ -907,22 +907,27 @@ TEST_F(FormLogicTest, ShortcutsRunTheViewMenuOtherKeysPass) {
   EXPECT_EQ(captions, (std::vector<std::string>{"Phone colours", "Smooth gradients", "Phone view"}));
   struct Case {
     FormKey key;
+    bool repeat;  // held down: taken, nothing done
     bool taken;
     bool phone_colours, dither;
     std::vector<std::string> events;
   };
   const Case cases[] = {
-      {FormKey::kCtrlL, true, false, false, {}},
-      {FormKey::kCtrlG, true, false, true, {}},
-      {FormKey::kCtrlP, true, false, true, {"phone view"}},
-      {FormKey::kPlus, false, false, true, {}},
-      {FormKey::kOther, false, false, true, {}},
-      {FormKey::kCtrlL, true, true, true, {}},
+      {FormKey::kCtrlL, false, true, false, false, {}},
+      {FormKey::kCtrlL, true, true, false, false, {}},
+      {FormKey::kCtrlG, false, true, false, true, {}},
+      {FormKey::kCtrlG, true, true, false, true, {}},
+      {FormKey::kCtrlP, false, true, false, true, {"phone view"}},
+      {FormKey::kCtrlP, true, true, false, true, {}},
+      {FormKey::kPlus, false, false, false, true, {}},
+      {FormKey::kOther, false, false, false, true, {}},
+      {FormKey::kCtrlL, false, true, true, true, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.key));
+    SCOPED_TRACE(c.repeat);
     view_.events.clear();
-    EXPECT_EQ(logic_->Shortcut(c.key), c.taken);
+    EXPECT_EQ(logic_->Shortcut(c.key, c.repeat), c.taken);
     EXPECT_EQ(logic_->phone_colours(), c.phone_colours);
     EXPECT_EQ(logic_->dither(), c.dither);
     EXPECT_EQ(view_.events, c.events);
