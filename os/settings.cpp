@@ -40,8 +40,9 @@ Settings Settings::Parse(std::string_view text) {
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
     std::string_view line = text.substr(0, end);
-    // A file edited on Windows ends its lines in CR LF.
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    // A file edited on Windows ends its lines in CR LF; all of a line's
+    // trailing CRs go, or a saved line would lose one more at each reading.
+    while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     settings.lines_.emplace_back(line);
     text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
   }

@@ -51,7 +51,8 @@ TEST(SettingsTest, WhatALineSets) {
 // understand, keys of a later version; the key set takes its last line.
 TEST(SettingsTest, SettingAKeyKeepsEveryOtherLine) {
   Settings settings = Settings::Parse(
-      "# made by hand\r\nphone-colours=on\nfuture-key = 7\nnot a setting\n\nphone-colours = on\n");
+      "# made by hand\r\nphone-colours=on\nfuture-key = 7\r\r\nnot a setting\n\n"
+      "phone-colours = on\n");
   settings.SetFlag("phone-colours", false);
   settings.SetFlag("smooth-gradients", true);
   EXPECT_EQ(settings.Text(),
