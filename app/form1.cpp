@@ -36,8 +36,18 @@ QString FromUtf8Path(const std::string& path) { return QString::fromStdString(pa
 QPoint PixelAt(QPointF p) { return QPoint(qFloor(p.x()), qFloor(p.y())); }
 
 // Qt's key codes as the form logic names them.
-FormKey KeyOf(int key) {
-  switch (key) {
+FormKey KeyOf(const QKeyEvent& event) {
+  if ((event.modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier) {
+    switch (event.key()) {
+      case Qt::Key_G:
+        return FormKey::kCtrlG;
+      case Qt::Key_L:
+        return FormKey::kCtrlL;
+      case Qt::Key_P:
+        return FormKey::kCtrlP;
+    }
+  }
+  switch (event.key()) {
     case Qt::Key_Plus:
       return FormKey::kPlus;
     case Qt::Key_Minus:
@@ -98,8 +108,9 @@ Form1::Form1(std::unique_ptr<Theme> theme, const std::string& asset_folder, Seam
     seams_.export_setup.while_waiting = [] {
       QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     };
-  logic_ = std::make_unique<FormLogic>(std::move(theme), static_cast<FormView&>(*this),
-                                       FormLogic::Seams{seams_.export_setup, seams_.save_sis});
+  logic_ = std::make_unique<FormLogic>(
+      std::move(theme), static_cast<FormView&>(*this),
+      FormLogic::Seams{seams_.export_setup, seams_.save_sis, seams_.settings_path});
   setObjectName("Form1");
   setWindowTitle(kForm1Caption);
   // Fixed single border: a close box, no minimise or maximise box.
@@ -156,6 +167,9 @@ void Form1::BuildControls(const std::string& asset_folder) {
             widget->setToolTip(QString::fromUtf8(kScreenTooltip));
             widget->setFocusPolicy(Qt::ClickFocus);
             widget->setContextMenuPolicy(Qt::DefaultContextMenu);
+            // Painted as the logic shows it (Phone colours).
+            static_cast<SurfaceView*>(widget)->ShowThrough(
+                [this](const Surface& surface) -> const Image& { return logic_->Shown(surface); });
             screens_.push_back(widget);
           }
         break;
@@ -318,6 +332,12 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
   // their own.
   if (!widget || (widget != this && !isAncestorOf(widget))) return false;
   if (event->type() == QEvent::Wheel) return RouteWheel(widget, static_cast<QWheelEvent*>(event));
+  // The shortcuts, before the control with the focus (a combo box's text)
+  // takes the key.
+  if (event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (logic_->Shortcut(KeyOf(*key), key->isAutoRepeat())) return true;
+  }
   if (std::find(screens_.begin(), screens_.end(), widget) != screens_.end())
     return ScreenEvent(widget, event);
   return false;
@@ -359,7 +379,7 @@ bool Form1::ScreenEvent(QWidget* screen, QEvent* event) {
       logic_->ScreenRelease();
       return true;
     case QEvent::KeyPress:
-      return logic_->ScreenKey(KeyOf(static_cast<QKeyEvent*>(event)->key()));
+      return logic_->ScreenKey(KeyOf(*static_cast<QKeyEvent*>(event)));
     case QEvent::ContextMenu: {
       QMenu menu(this);
       menu.setObjectName("placeMenu");
@@ -368,6 +388,16 @@ bool Form1::ScreenEvent(QWidget* screen, QEvent* event) {
         QAction* action = menu.addAction(QString::fromUtf8(entry.caption));
         action->setEnabled(placeable);
         connect(action, &QAction::triggered, this, [this, mode = entry.mode] { logic_->ScreenMenu(mode); });
+      }
+      // The display choices and the phone view, each with its shortcut
+      // shown beside it.
+      menu.addSeparator();
+      for (const ViewMenuEntry& entry : kViewMenu) {
+        QAction* action = menu.addAction(QString::fromUtf8(entry.caption) + '\t' + entry.shortcut);
+        action->setCheckable(entry.checkable);
+        action->setChecked(logic_->ViewActionChecked(entry.action));
+        connect(action, &QAction::triggered, this,
+                [this, view_action = entry.action] { logic_->RunViewAction(view_action); });
       }
       seams_.run_menu(menu, static_cast<QContextMenuEvent*>(event)->globalPos());
       return true;

@@ -46,6 +46,9 @@ class Form1 : public QWidget, private FormView {
     std::function<void(const QString&)> open_folder;
     // Qt's own Open dialog instead of the desktop's, for tests that drive it.
     bool qt_file_dialog = false;
+    // The user's settings file (UserSettingsPath()); empty: the display
+    // choices start as defaults and last for the run (tests).
+    std::string settings_path;
   };
 
   // `theme` has its work folder set; `asset_folder` (ending in a separator)
@@ -83,9 +86,9 @@ class Form1 : public QWidget, private FormView {
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
-  // Installed on the application: the wheel anywhere in this window, and the
-  // palette screens' mouse, key and context-menu events, handed to FormLogic
-  // (see FormLogic::ScreenPress and the rest).
+  // Installed on the application: the wheel and the shortcuts anywhere in
+  // this window, and the palette screens' mouse, key and context-menu
+  // events, handed to FormLogic (see FormLogic::ScreenPress and the rest).
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:

@@ -144,9 +144,21 @@ std::string WrapLines(const std::string& text, int width, const FontFit& fit, Te
   return lines + line;
 }
 
-// The platform's key codes as the form logic names them. The plus and minus
-// keys have their own codes on every layout.
+// The platform's key codes as the form logic names them, with the state of
+// Ctrl, Alt and Shift as the message was sent. The plus and minus keys have
+// their own codes on every layout; letters are their capitals' codes.
 FormKey KeyOf(WPARAM key) {
+  const auto down = [](int vk) { return ::GetKeyState(vk) < 0; };
+  if (down(VK_CONTROL) && !down(VK_MENU) && !down(VK_SHIFT)) {
+    switch (key) {
+      case 'G':
+        return FormKey::kCtrlG;
+      case 'L':
+        return FormKey::kCtrlL;
+      case 'P':
+        return FormKey::kCtrlP;
+    }
+  }
   switch (key) {
     case VK_ADD:
     case VK_OEM_PLUS:
@@ -299,7 +311,8 @@ class DetailsDialog {
 
 }  // namespace
 
-Form1::Form1(std::unique_ptr<Theme> theme, const std::string& asset_folder)
+Form1::Form1(std::unique_ptr<Theme> theme, const std::string& asset_folder,
+             const std::string& settings_path)
     : asset_folder_(asset_folder) {
   HINSTANCE instance = ::GetModuleHandleW(nullptr);
   INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_TAB_CLASSES | ICC_STANDARD_CLASSES};
@@ -334,7 +347,9 @@ Form1::Form1(std::unique_ptr<Theme> theme, const std::string& asset_folder)
   hwnd_ = ::CreateWindowExW(0, kFormClass, Utf16FromUtf8(kForm1Caption).c_str(), kFormStyle,
                             CW_USEDEFAULT, CW_USEDEFAULT, frame.right - frame.left,
                             frame.bottom - frame.top, nullptr, nullptr, instance, this);
-  logic_ = std::make_unique<FormLogic>(std::move(theme), static_cast<FormView&>(*this));
+  FormLogic::Seams seams;
+  seams.settings_path = settings_path;
+  logic_ = std::make_unique<FormLogic>(std::move(theme), static_cast<FormView&>(*this), seams);
 
   icon_ = MakeIcon(AssetPicture(asset_folder + kIconFile));
   if (icon_) {
@@ -541,7 +556,9 @@ LRESULT CALLBACK Form1::PictureProc(HWND hwnd, UINT message, WPARAM wparam, LPAR
         const int edge = std::max(1, ScalePixels(1, picture->dpi));
         RECT inside = {edge, edge, all.right - edge, all.bottom - edge};
         ::FillRect(dc, &inside, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
-        const Image& drawn = picture->surface->drawn();
+        // A palette screen as the logic shows it (Phone colours).
+        const Image& drawn = picture->screen_of ? picture->screen_of->logic_->Shown(*picture->surface)
+                                                : picture->surface->drawn();
         RECT to = {edge, edge, edge + ScalePixels(drawn.width, picture->dpi),
                    edge + ScalePixels(drawn.height, picture->dpi)};
         PaintImage(dc, drawn, to);
@@ -607,10 +624,24 @@ bool Form1::ScreenEvent(HWND hwnd, const Picture&, UINT message, WPARAM wparam, 
       const UINT state = logic_->ScreenPlaceable() ? MF_ENABLED : MF_GRAYED;
       for (std::size_t i = 0; i < kPlaceMenu.size(); ++i)
         ::AppendMenuW(menu, MF_STRING | state, i + 1, Utf16FromUtf8(kPlaceMenu[i].caption).c_str());
+      // The display choices and the phone view, each with its shortcut
+      // shown beside it; their ids follow kViewMenuFirstId.
+      constexpr UINT_PTR kViewMenuFirstId = 100;
+      ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+      for (std::size_t i = 0; i < kViewMenu.size(); ++i) {
+        const ViewMenuEntry& entry = kViewMenu[i];
+        const UINT checked = logic_->ViewActionChecked(entry.action) ? MF_CHECKED : MF_UNCHECKED;
+        ::AppendMenuW(menu, MF_STRING | checked, kViewMenuFirstId + i,
+                      Utf16FromUtf8(std::string(entry.caption) + "\t" + entry.shortcut).c_str());
+      }
       const int chosen = ::TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY,
                                           at.x, at.y, 0, hwnd_, nullptr);
       ::DestroyMenu(menu);
-      if (chosen > 0) logic_->ScreenMenu(kPlaceMenu[static_cast<std::size_t>(chosen - 1)].mode);
+      const auto view_index = static_cast<std::size_t>(chosen) - kViewMenuFirstId;
+      if (chosen >= static_cast<int>(kViewMenuFirstId) && view_index < kViewMenu.size())
+        logic_->RunViewAction(kViewMenu[view_index].action);
+      else if (chosen > 0 && static_cast<std::size_t>(chosen) <= kPlaceMenu.size())
+        logic_->ScreenMenu(kPlaceMenu[static_cast<std::size_t>(chosen - 1)].mode);
       return true;
     }
     default:
@@ -695,6 +726,11 @@ LRESULT Form1::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
 
 bool Form1::PreTranslate(const MSG& msg) {
   if (!hwnd_ || !(msg.hwnd == hwnd_ || ::IsChild(hwnd_, msg.hwnd))) return false;
+  // Taken before the control with the focus (a combo box's text) sees it,
+  // and before it becomes a character.
+  // Bit 30: the key was down already (a repeat).
+  if (msg.message == WM_KEYDOWN && logic_->Shortcut(KeyOf(msg.wParam), (msg.lParam >> 30) & 1))
+    return true;
   if (msg.message == WM_KEYDOWN && msg.wParam == VK_TAB) {
     MoveFocus(::GetKeyState(VK_SHIFT) < 0 ? -1 : 1);
     return true;

@@ -30,8 +30,10 @@ class Form1 : private FormView {
  public:
   // Creates the window and its controls, not yet shown. `theme` has its work
   // folder set; `asset_folder` (ending in a separator) holds the icon and the
-  // credits picture.
-  Form1(std::unique_ptr<Theme> theme, const std::string& asset_folder);
+  // credits picture; the display choices are read from and saved to
+  // `settings_path` (UserSettingsPath(); empty: defaults, kept for the run).
+  Form1(std::unique_ptr<Theme> theme, const std::string& asset_folder,
+        const std::string& settings_path = "");
   ~Form1() override;
   Form1(const Form1&) = delete;
   Form1& operator=(const Form1&) = delete;
@@ -39,10 +41,10 @@ class Form1 : private FormView {
   HWND hwnd() const { return hwnd_; }
   // Shows a message box over the window, as the event routines do.
   void Tell(const Message& message) { ShowMessage(message); }
-  // Messages the window handles before any control sees them: Tab and
-  // Shift+Tab move the focus in kFocusOrder; the wheel goes where
-  // FormLogic::Wheel says, whichever control has the focus. True when `msg`
-  // was taken.
+  // Messages the window handles before any control sees them: the
+  // shortcuts (FormLogic::Shortcut); Tab and Shift+Tab move the focus in
+  // kFocusOrder; the wheel goes where FormLogic::Wheel says, whichever
+  // control has the focus. True when `msg` was taken.
   bool PreTranslate(const MSG& msg);
 
  private:

@@ -15,9 +15,11 @@
 #include "os/manifest.h"
 #include "pictures/picture_file.h"
 #include "os/process.h"
+#include "os/settings.h"
 #include "os/stop.h"
 #include "pictures/surface.h"
 #include "os/utf8_path.h"
+#include "raster/phone_colours.h"
 
 namespace sz {
 namespace {
@@ -167,6 +169,9 @@ FontFit FitFont(double start_points, int dpi, TextMeasure& measure) {
 FormLogic::FormLogic(std::unique_ptr<Theme> theme, FormView& view, Seams seams)
     : theme_(std::move(theme)), view_(view), seams_(std::move(seams)), options_(view) {
   if (!seams_.save_sis) seams_.save_sis = SaveSis;
+  const Settings settings = Settings::Read(seams_.settings_path);
+  phone_colours_ = settings.Flag(kPhoneColoursSetting, true);
+  dither_ = options_.dither_ = settings.Flag(kSmoothGradientsSetting, false);
   RememberScreens();
 }
 
@@ -300,14 +305,99 @@ const std::array<PlaceMenuEntry, 4> kPlaceMenu = {{{"Actual size (top-left)", Pl
                                                    {"Fit the whole picture", PlaceMode::kFit},
                                                    {"Centre", PlaceMode::kCentre}}};
 
+const std::array<ViewMenuEntry, 3> kViewMenu = {{
+    {"Phone colours", ViewAction::kPhoneColours, true, FormKey::kCtrlL, "Ctrl+L"},
+    {"Smooth gradients", ViewAction::kSmoothGradients, true, FormKey::kCtrlG, "Ctrl+G"},
+    {"Phone view", ViewAction::kPhoneView, false, FormKey::kCtrlP, "Ctrl+P"},
+}};
+const char* const kPhoneColoursSetting = "phone-colours";
+const char* const kSmoothGradientsSetting = "smooth-gradients";
+
 void FormLogic::SetPhoneColours(bool on) {
+  if (on == phone_colours_) return;
   phone_colours_ = on;
   for (int p = 1; p <= kPaletteCount; ++p) theme_->screen(p).Refresh();
+  Remember(kPhoneColoursSetting, on);
 }
 
 void FormLogic::SetDither(bool on) {
+  if (on == dither_) return;
   dither_ = on;
   options_.dither_ = on;
+  // Every imported picture composed again where it lies; the failures told
+  // together, in one message.
+  std::string failures;
+  for (int p = 1; p <= kPaletteCount; ++p) {
+    const PlacedPicture& placed = theme_->placed(p);
+    if (placed.empty()) continue;
+    Error err;
+    if (!PlacePicture(*theme_, p, placed.placement(), options_, &err))
+      failures += (failures.empty() ? "" : "\n") + err.message;
+  }
+  if (!failures.empty()) view_.ShowMessage({true, failures, {}, {}});
+  Remember(kSmoothGradientsSetting, on);
+}
+
+void FormLogic::Remember(const char* key, bool on) {
+  if (seams_.settings_path.empty()) return;
+  // Read again first: another run of the program may have saved a choice
+  // of its own since.
+  Settings settings = Settings::Read(seams_.settings_path);
+  settings.SetFlag(key, on);
+  Error err;
+  if (settings.Write(seams_.settings_path, &err) || told_settings_failure_) return;
+  told_settings_failure_ = true;
+  view_.ShowMessage(
+      {true, err.message + "\n\nThe window's choices hold until it is closed.", {}, {}});
+}
+
+void FormLogic::RunViewAction(ViewAction action) {
+  switch (action) {
+    case ViewAction::kPhoneColours:
+      SetPhoneColours(!phone_colours_);
+      break;
+    case ViewAction::kSmoothGradients:
+      SetDither(!dither_);
+      break;
+    case ViewAction::kPhoneView:
+      ShowPhoneView();
+      break;
+  }
+}
+
+bool FormLogic::ViewActionChecked(ViewAction action) const {
+  switch (action) {
+    case ViewAction::kPhoneColours:
+      return phone_colours_;
+    case ViewAction::kSmoothGradients:
+      return dither_;
+    case ViewAction::kPhoneView:
+      break;
+  }
+  return false;
+}
+
+bool FormLogic::Shortcut(FormKey key, bool repeat) {
+  for (const ViewMenuEntry& entry : kViewMenu)
+    if (entry.key == key) {
+      if (!repeat) RunViewAction(entry.action);
+      return true;
+    }
+  return false;
+}
+
+const Image& FormLogic::Shown(const Surface& surface) {
+  if (!phone_colours_) return surface.drawn();
+  for (int p = 1; p <= kPaletteCount; ++p) {
+    if (&theme_->screen(p) != &surface) continue;
+    const Image& drawn = surface.drawn();
+    Image& shown = shown_[p - 1];
+    if (shown.width != drawn.width || shown.height != drawn.height || shown.format != drawn.format)
+      shown = Image::Make(drawn.width, drawn.height, kWhite, drawn.format);
+    ToPhoneColours(drawn, &shown);
+    return shown;
+  }
+  return surface.drawn();
 }
 
 bool FormLogic::ScreenPlaceable() { return !theme_->placed(SelectedPalette()).empty(); }
@@ -370,7 +460,7 @@ void FormLogic::Zoom(PixelPoint at, int delta) {
 }
 
 bool FormLogic::ScreenKey(FormKey key) {
-  if (key == FormKey::kOther) return false;
+  if (key != FormKey::kPlus && key != FormKey::kEquals && key != FormKey::kMinus) return false;
   Zoom({kScreenWidth / 2, kScreenHeight / 2}, key == FormKey::kMinus ? -120 : 120);
   return true;
 }

@@ -226,11 +226,33 @@ extern const std::array<PlaceMenuEntry, 4> kPlaceMenu;
 // One wheel notch (120 eighths of a degree) or one + / - key press zooms by this.
 constexpr double kZoomStep = 1.25;
 
-// A key pressed over the selected screen, named apart from any toolkit: each
-// window maps its own key codes to these, by the key's label. The plus and
-// minus keys of the main keyboard and of the number pad alike; kEquals is
-// the unshifted plus key on many layouts.
-enum class FormKey { kOther, kPlus, kMinus, kEquals };
+// A key pressed in the window, named apart from any toolkit: each window
+// maps its own key codes to these, by the key's label. The plus and minus
+// keys of the main keyboard and of the number pad alike; kEquals is the
+// unshifted plus key on many layouts. kCtrlG and the like: the letter with
+// Ctrl held and neither Alt nor Shift (so AltGr, which is Ctrl+Alt on
+// Windows, never counts).
+enum class FormKey { kOther, kPlus, kMinus, kEquals, kCtrlG, kCtrlL, kCtrlP };
+
+// What the screen's context menu offers after its place entries and a
+// separator: two display choices, checked while on, and the phone view.
+enum class ViewAction { kPhoneColours, kSmoothGradients, kPhoneView };
+struct ViewMenuEntry {
+  const char* caption;  // "Phone colours"
+  ViewAction action;
+  bool checkable;
+  // Its shortcut, which works wherever the focus is in the window
+  // (FormLogic::Shortcut), and that key as the menu shows it beside the
+  // caption. None of them is a key the window's controls use: Ctrl+K, for
+  // one, deletes to the end of a line in a text box on Linux.
+  FormKey key;
+  const char* shortcut;  // "Ctrl+L"
+};
+extern const std::array<ViewMenuEntry, 3> kViewMenu;
+// The keys of the per-user settings (os/settings.h) the window keeps: "on"
+// or "off" each.
+extern const char* const kPhoneColoursSetting;     // "phone-colours"
+extern const char* const kSmoothGradientsSetting;  // "smooth-gradients"
 
 // Form1's event routines over a theme and a view.
 class FormLogic {
@@ -241,6 +263,10 @@ class FormLogic {
     ExportSetup export_setup;
     // The export itself. Null: SaveSis.
     std::function<ExportResult(Theme&, const Options&, const ExportSetup&)> save_sis;
+    // The user's settings file (UserSettingsPath()), where the display
+    // choices are read at the start and saved when changed. Empty (tests):
+    // the defaults, and choices last for the run.
+    std::string settings_path;
   };
 
   // `theme` has its work folder set. The view must outlive the logic.
@@ -325,15 +351,41 @@ class FormLogic {
   // are enabled).
   bool ScreenPlaceable();
 
-  // "Phone colours": the screens are shown as the phone shows them (on) or
-  // as the 24-bit pictures that go into the package (off). Only the display
-  // changes.
+  // "Phone colours": the screens are shown as the phone shows them (on, the
+  // default) or as the 24-bit pictures that go into the package (off). Only
+  // the display changes: every screen is refreshed (Surface::Refresh) and
+  // paints Shown(). Remembered in the settings.
   bool phone_colours() const { return phone_colours_; }
   void SetPhoneColours(bool on);
-  // "Smooth gradients": the options' dither(); changing it re-composes the
-  // screens that hold an imported picture.
+  // "Smooth gradients": the options' dither(), off by default. Changing it
+  // re-composes every screen that holds an imported picture at its
+  // placement, so the screen shows the new choice at once (a picture that
+  // can no longer be read is told, and its screen stays). Remembered in the
+  // settings.
   bool dither() const { return dither_; }
   void SetDither(bool on);
+  // Opens the phone view (FormView::ShowPhoneView).
+  void ShowPhoneView() { view_.ShowPhoneView(); }
+  // An entry of kViewMenu chosen: a choice is turned over, or the phone view
+  // opens.
+  void RunViewAction(ViewAction action);
+  // Whether the entry of `action` shows a check mark.
+  bool ViewActionChecked(ViewAction action) const;
+  // A key pressed wherever the focus is in the window, before the control
+  // with the focus sees it: a shortcut of kViewMenu runs its entry and is
+  // taken (true); any other key is not (false), and the window handles it
+  // as it would. A shortcut repeated while its key is held (`repeat`) is
+  // taken and does nothing: a held key would flip a choice to and fro.
+  bool Shortcut(FormKey key, bool repeat = false);
+
+  // What the window paints for `surface`, which it shows: a palette screen
+  // in the phone's colours (ToPhoneColours) while Phone colours is on, else
+  // the drawn image itself. Converted afresh at each call into a buffer kept
+  // per screen (a screen takes well under a millisecond): a copy kept
+  // across calls could show a screen the core redrew without a refresh.
+  // Valid until the next call for the same surface or the next change of
+  // the surface.
+  const Image& Shown(const Surface& surface);
 
   // The screen pixel under (x, y), a point of the client area in pixels at
   // `dpi`: counted from the top-left drawn pixel, inside the screen's flat
@@ -363,6 +415,10 @@ class FormLogic {
   bool saving_ = false;      // Save SIS is running
   bool phone_colours_ = true;
   bool dither_ = false;
+  std::array<Image, kPaletteCount> shown_;  // Shown()'s buffers, by palette - 1
+  // Saves one choice in the settings; the first failure of a run is told.
+  void Remember(const char* key, bool on);
+  bool told_settings_failure_ = false;
   // The screens as they were at the start or as the last theme opened left
   // them: a screen that differs was changed by the user. Comparing pixels
   // catches every way of changing one (import, banner, placement).

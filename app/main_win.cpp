@@ -8,6 +8,7 @@
 #include <string>
 
 #include "os/process.h"
+#include "os/settings.h"
 #include "os/win32_win.h"
 
 namespace {
@@ -50,7 +51,7 @@ class Win32Host : public sz::ProgramHost {
                   sz::Utf16FromUtf8(sz::kMessageTitle).c_str(), MB_OK | MB_ICONERROR);
   }
   void ShowWindow(std::unique_ptr<sz::Theme> theme, const std::string& asset_folder) override {
-    form_ = std::make_unique<sz::Form1>(std::move(theme), asset_folder);
+    form_ = std::make_unique<sz::Form1>(std::move(theme), asset_folder, sz::UserSettingsPath());
     ::ShowWindow(form_->hwnd(), show_command_);
     ::UpdateWindow(form_->hwnd());
   }

@@ -56,9 +56,9 @@ void SurfaceView::paintEvent(QPaintEvent*) {
   QRect inside = rect().adjusted(1, 1, -1, -1);
   painter.fillRect(inside, Qt::white);
   if (!surface_) return;
-  // Always the drawn image as it is now: what was drawn survives repaints,
-  // whether or not it was refreshed yet.
-  painter.drawImage(inside.topLeft(), WrapImage(surface_->drawn()));
+  // Always the drawn image as it is now (or as it is shown): what was drawn
+  // survives repaints, whether or not it was refreshed yet.
+  painter.drawImage(inside.topLeft(), WrapImage(shown_ ? shown_(*surface_) : surface_->drawn()));
 }
 
 WrapButton::WrapButton(const QString& caption, QWidget* parent) : QPushButton(caption, parent) {}

@@ -2,6 +2,8 @@
 // show core objects and forward nothing but clicks.
 #pragma once
 
+#include <functional>
+
 #include <QImage>
 #include <QPushButton>
 #include <QTabBar>
@@ -33,12 +35,16 @@ class SurfaceView : public QWidget {
   Surface& surface() const { return *surface_; }
   // Stops listening; the view shows nothing from then on.
   void Detach();
+  // What the view paints for its surface from now on (FormLogic::Shown):
+  // by default the drawn image itself.
+  void ShowThrough(std::function<const Image&(const Surface&)> shown) { shown_ = std::move(shown); }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
   Surface* surface_;
+  std::function<const Image&(const Surface&)> shown_;
 };
 
 // A push button whose caption wraps onto several lines, as the platform's

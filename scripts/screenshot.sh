@@ -18,6 +18,9 @@ cmake --build "$build" --target SkinwrightZorb sz_grab_screen -j2 >/dev/null
 # A display of our own on a free number (Xvfb reports it once it is ready):
 # black root, no window manager, 96 dots per inch.
 number_file=$(mktemp)
+# An empty settings folder: the picture shows the window's defaults, never
+# the choices of whoever takes it.
+config=$(mktemp -d)
 Xvfb -displayfd 3 -screen 0 480x360x24 -dpi 96 -br -nolisten tcp 3>"$number_file" 2>/dev/null &
 xvfb=$!
 program=
@@ -25,6 +28,7 @@ cleanup() {
   [ -n "$program" ] && kill "$program" 2>/dev/null || true
   kill "$xvfb" 2>/dev/null || true
   rm -f "$number_file"
+  rm -rf "$config"
 }
 trap cleanup EXIT INT TERM
 i=0
@@ -39,6 +43,6 @@ done
 export DISPLAY=":$(cat "$number_file")" QT_QPA_PLATFORM=xcb
 
 mkdir -p "$(dirname "$out")"
-(cd "$build/run" && exec ./SkinwrightZorb) &
+(cd "$build/run" && XDG_CONFIG_HOME=$config exec ./SkinwrightZorb) &
 program=$!
 "$build/tools/sz_grab_screen" "$out"

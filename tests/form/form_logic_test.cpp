@@ -13,8 +13,10 @@
 #include "editor/commands.h"
 #include "editor/placement.h"
 #include "os/process.h"
+#include "os/settings.h"
 #include "os/utf8_path.h"
 #include "pictures/bmp_write.h"
+#include "raster/phone_colours.h"
 #include "editor/theme_from_sis.h"
 #include "tests/support/test_kit.h"
 #include "tests/support/theme_sis_fixture.h"
@@ -61,6 +63,7 @@ class FakeView : public FormView {
     lines = lines_text;
     wallpaper = wallpaper_text;
   }
+  void ShowPhoneView() override { events.push_back("phone view"); }
 
   int tab_index = 0;  // the selected tab as the toolkit counts, -1 for none
   std::string lines = "Y", wallpaper = "1";
@@ -588,6 +591,9 @@ TEST_F(FormLogicTest, PlusEqualsAndMinusZoomAroundTheCentreOtherKeysPass) {
       {FormKey::kEquals, true, in},
       {FormKey::kMinus, true, Zoomed(start, 1 / kZoomStep, kScreenWidth / 2, kScreenHeight / 2, 180, 230)},
       {FormKey::kOther, false, start},
+      // The window's shortcuts are no zoom keys.
+      {FormKey::kCtrlL, false, start},
+      {FormKey::kCtrlP, false, start},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.key));
@@ -797,6 +803,184 @@ TEST_F(FormLogicTest, AFileThatIsNotAThemeIsToldAndChangesNothing) {
     ExpectScreensAsTwin();
     EXPECT_EQ(view_.lines + view_.wallpaper, "Y1");
   }
+}
+
+// Phone colours change what the window paints, never the screens' pixels:
+// each palette screen is shown as the phone shows it, converted afresh, so a
+// screen the core redrew shows at once; other surfaces paint as drawn.
+TEST_F(FormLogicTest, PhoneColoursChangeWhatIsShownNeverThePixels) {
+  view_.answer = picture_;
+  logic_->Command1Click();
+  ASSERT_TRUE(ImportPicture(*twin_, 1, picture_, TextOptions(), nullptr));
+  std::vector<std::pair<int, Surface::Event>> seen;
+  for (int p = 1; p <= kPaletteCount; ++p)
+    logic_->theme().screen(p).listener = [&seen, p](Surface&, Surface::Event e) { seen.push_back({p, e}); };
+  auto phone = [](const Image& image) {
+    Image out = image;
+    ToPhoneColours(image, &out);
+    return out;
+  };
+  auto expect_shown = [&](bool phone_colours) {
+    for (int p = 1; p <= kPaletteCount; ++p) {
+      const Image& drawn = twin_->screen(p).drawn();
+      EXPECT_TRUE(SameImage(logic_->Shown(logic_->theme().screen(p)), phone_colours ? phone(drawn) : drawn)) << p;
+    }
+    Surface& bar = logic_->theme().soft_key_bar(1);
+    EXPECT_EQ(&logic_->Shown(bar), &bar.drawn());
+    ExpectScreensAsTwin();
+  };
+  // On at the start; the stripes' orange has bits the phone drops.
+  EXPECT_TRUE(logic_->phone_colours());
+  EXPECT_TRUE(logic_->ViewActionChecked(ViewAction::kPhoneColours));
+  EXPECT_NE(phone(twin_->screen(1).drawn()).At(0, 20), twin_->screen(1).drawn().At(0, 20));
+  expect_shown(true);
+
+  logic_->RunViewAction(ViewAction::kPhoneColours);
+  EXPECT_FALSE(logic_->phone_colours());
+  EXPECT_FALSE(logic_->ViewActionChecked(ViewAction::kPhoneColours));
+  const std::vector<std::pair<int, Surface::Event>> refreshed = {
+      {1, Surface::Event::kRefresh}, {2, Surface::Event::kRefresh},
+      {3, Surface::Event::kRefresh}, {4, Surface::Event::kRefresh}};
+  EXPECT_EQ(seen, refreshed);
+  expect_shown(false);
+  logic_->SetPhoneColours(false);  // no change: nothing to repaint
+  EXPECT_EQ(seen.size(), 4u);
+
+  logic_->SetPhoneColours(true);
+  expect_shown(true);
+  // Redrawn by the core: shown as it is now.
+  const Placement moved{30, 20, 1};
+  ASSERT_TRUE(PlacePicture(logic_->theme(), 1, moved, logic_->options(), nullptr));
+  ASSERT_TRUE(PlacePicture(*twin_, 1, moved, TextOptions(), nullptr));
+  expect_shown(true);
+
+  // The export gets the screens as drawn, the 24-bit pictures.
+  int exported = 0;
+  save_sis_ = [&](Theme& theme, const Options& options, const ExportSetup&) {
+    ++exported;
+    EXPECT_TRUE(SameImage(theme.screen(1).drawn(), twin_->screen(1).drawn()));
+    EXPECT_FALSE(options.dither());
+    return ExportResult{};
+  };
+  logic_->Command2Click();
+  EXPECT_EQ(exported, 1);
+}
+
+// Smooth gradients re-compose every screen holding an imported picture, at
+// its placement, with the options as they are now; the sample screens stay.
+// The Lines box changed since the import shows that the compose happened.
+TEST_F(FormLogicTest, SmoothGradientsComposeTheImportedScreensAgain) {
+  view_.answer = picture_;
+  for (int tab : {0, 2}) {
+    view_.tab_index = tab;
+    logic_->Command1Click();
+  }
+  const Placement moved{12, 7, 1};
+  ASSERT_TRUE(PlacePicture(logic_->theme(), 3, moved, logic_->options(), nullptr));
+  EXPECT_FALSE(logic_->dither());
+  view_.lines = "N";
+
+  for (bool on : {true, false}) {
+    SCOPED_TRACE(on);
+    EXPECT_TRUE(logic_->Shortcut(FormKey::kCtrlG));
+    EXPECT_EQ(logic_->dither(), on);
+    EXPECT_EQ(logic_->options().dither(), on);
+    EXPECT_EQ(logic_->ViewActionChecked(ViewAction::kSmoothGradients), on);
+    twin_ = LoadTheme(folder_.path());
+    TextOptions options;
+    options.lines_text = "N";
+    options.dither_on = on;
+    for (int p : {1, 3}) ASSERT_TRUE(ImportPicture(*twin_, p, picture_, TextOptions(), nullptr));
+    ASSERT_TRUE(PlacePicture(*twin_, 1, Placement{}, options, nullptr));
+    ASSERT_TRUE(PlacePicture(*twin_, 3, moved, options, nullptr));
+    ExpectScreensAsTwin();
+    EXPECT_EQ(logic_->theme().placed(3).placement(), moved);
+    // The export sees the choice.
+    logic_->Command2Click();
+    EXPECT_EQ(seen_options_->dither(), on);
+  }
+}
+
+TEST_F(FormLogicTest, ShortcutsRunTheViewMenuOtherKeysPass) {
+  std::vector<std::string> captions;
+  for (const ViewMenuEntry& entry : kViewMenu) captions.push_back(entry.caption);
+  EXPECT_EQ(captions, (std::vector<std::string>{"Phone colours", "Smooth gradients", "Phone view"}));
+  struct Case {
+    FormKey key;
+    bool repeat;  // held down: taken, nothing done
+    bool taken;
+    bool phone_colours, dither;
+    std::vector<std::string> events;
+  };
+  const Case cases[] = {
+      {FormKey::kCtrlL, false, true, false, false, {}},
+      {FormKey::kCtrlL, true, true, false, false, {}},
+      {FormKey::kCtrlG, false, true, false, true, {}},
+      {FormKey::kCtrlG, true, true, false, true, {}},
+      {FormKey::kCtrlP, false, true, false, true, {"phone view"}},
+      {FormKey::kCtrlP, true, true, false, true, {}},
+      {FormKey::kPlus, false, false, false, true, {}},
+      {FormKey::kOther, false, false, false, true, {}},
+      {FormKey::kCtrlL, false, true, true, true, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.key));
+    SCOPED_TRACE(c.repeat);
+    view_.events.clear();
+    EXPECT_EQ(logic_->Shortcut(c.key, c.repeat), c.taken);
+    EXPECT_EQ(logic_->phone_colours(), c.phone_colours);
+    EXPECT_EQ(logic_->dither(), c.dither);
+    EXPECT_EQ(view_.events, c.events);
+  }
+  // Each entry's shortcut runs it, and the menu shows that key.
+  for (const ViewMenuEntry& entry : kViewMenu) {
+    EXPECT_EQ(std::string(entry.shortcut), "Ctrl+" + std::string(1, "GLP"[static_cast<int>(entry.key) -
+                                                                       static_cast<int>(FormKey::kCtrlG)]))
+        << entry.caption;
+    EXPECT_EQ(entry.checkable, entry.action != ViewAction::kPhoneView) << entry.caption;
+  }
+  logic_->RunViewAction(ViewAction::kPhoneView);
+  EXPECT_EQ(view_.events, std::vector<std::string>{"phone view"});
+  ExpectScreensAsTwin();
+}
+
+// The display choices come from the user's settings at the start and are
+// saved there when they change, keeping the file's other lines; a file that
+// can't be saved is told once and the choice holds for the run.
+TEST_F(FormLogicTest, DisplayChoicesAreRememberedInTheSettings) {
+  auto start = [this](const std::string& settings_path) {
+    FormLogic::Seams seams;
+    seams.settings_path = settings_path;
+    return std::make_unique<FormLogic>(LoadTheme(folder_.path()), view_, seams);
+  };
+  const std::string path = folder_ / "config/skinwright-zorb/settings";
+  auto first = start(path);
+  EXPECT_TRUE(first->phone_colours());
+  EXPECT_FALSE(first->dither());
+  EXPECT_FALSE(test::Exists(path)) << "nothing saved until a choice changes";
+  first->Shortcut(FormKey::kCtrlL);
+  EXPECT_EQ(test::ReadText(path), "phone-colours=off\n");
+
+  test::WriteText(path, "# mine\nphone-colours = off\nsmooth-gradients=on\n");
+  auto second = start(path);
+  EXPECT_FALSE(second->phone_colours());
+  EXPECT_TRUE(second->dither());
+  EXPECT_TRUE(second->options().dither());
+  second->RunViewAction(ViewAction::kPhoneColours);
+  second->RunViewAction(ViewAction::kSmoothGradients);
+  EXPECT_EQ(test::ReadText(path), "# mine\nphone-colours=on\nsmooth-gradients=off\n");
+  EXPECT_TRUE(view_.messages.empty());
+
+  test::WriteText(folder_ / "blocked", "");
+  auto third = start(folder_ / "blocked/settings");
+  third->SetDither(true);
+  third->SetPhoneColours(false);
+  EXPECT_TRUE(third->dither());
+  EXPECT_FALSE(third->phone_colours());
+  ASSERT_EQ(view_.messages.size(), 1u);
+  EXPECT_TRUE(view_.messages[0].failure);
+  EXPECT_EQ(view_.messages[0].text.rfind("Couldn't create '" + folder_ / "blocked'", 0), 0u)
+      << view_.messages[0].text;
 }
 
 }  // namespace

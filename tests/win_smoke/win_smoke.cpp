@@ -5,7 +5,9 @@
 //     starts the program once more and ends without a window of its own;
 //   - exactly one instance shows the window, a child of the first;
 //   - the window's caption and its 325 x 279 client area (at 96 dpi);
-//   - the screen area shows the first palette's sample, pixel for pixel;
+//   - the screen area shows the first palette's sample, pixel for pixel in
+//     the phone's colours; Ctrl+L shows it in 24 bits and again in the
+//     phone's colours, saving each choice in the user's settings;
 //   - the Right arrow on the focused tab strip brings up the "Beach" screen;
 //   - Shift+Tab reaches the hidden test button and Space stamps the banner
 //     on the shown screen and writes new.bmp;
@@ -41,6 +43,9 @@
 #include "editor/commands.h"
 #include "pictures/bmp_write.h"
 #include "pictures/picture_file.h"
+#include "raster/phone_colours.h"
+#include "os/file_util.h"
+#include "os/settings.h"
 #include "os/utf8_path.h"
 #include "os/win32_win.h"
 
@@ -123,8 +128,12 @@ std::string FirstDifference(const sz::Image& got, const sz::Image& want) {
   return "";
 }
 
-// Waits until the screen area shows `want`; says where it last differed.
-void CheckShows(HWND form, const sz::Image& want, const std::string& what) {
+// Waits until the screen area shows `screen`, in the phone's colours (as the
+// window shows it by default) or as it is; says where it last differed.
+void CheckShows(HWND form, const sz::Image& screen, const std::string& what,
+                bool phone_colours = true) {
+  sz::Image want = screen;
+  if (phone_colours && !want.empty()) sz::ToPhoneColours(screen, &want);
   std::string difference;
   const bool shown = !want.empty() && WaitFor([&] {
     difference = FirstDifference(GrabScreenArea(form), want);
@@ -133,8 +142,8 @@ void CheckShows(HWND form, const sz::Image& want, const std::string& what) {
   Check(shown, what, difference);
 }
 
-void PressKey(WORD key, bool shift = false) {
-  INPUT inputs[4] = {};
+void PressKey(WORD key, bool shift = false, bool ctrl = false) {
+  INPUT inputs[6] = {};
   int n = 0;
   auto add = [&](WORD k, bool up) {
     inputs[n].type = INPUT_KEYBOARD;
@@ -143,8 +152,10 @@ void PressKey(WORD key, bool shift = false) {
     ++n;
   };
   if (shift) add(VK_SHIFT, false);
+  if (ctrl) add(VK_CONTROL, false);
   add(key, false);
   add(key, true);
+  if (ctrl) add(VK_CONTROL, true);
   if (shift) add(VK_SHIFT, true);
   ::SendInput(n, inputs, sizeof inputs[0]);
 }
@@ -290,11 +301,28 @@ int main(int argc, char** argv) {
         "client area 325 x 279",
         std::to_string(client.right) + " x " + std::to_string(client.bottom));
 
-  CheckShows(form, LoadPicture(folder + "sample1.bmp"), "the screen area shows the Blue Sky sample");
+  const sz::Image blue_sky = LoadPicture(folder + "sample1.bmp");
+  CheckShows(form, blue_sky, "the screen area shows the Blue Sky sample in the phone's colours");
 
   // The keyboard: the tab strip has the focus at start.
   ::SetForegroundWindow(form);
   WaitFor([&] { return ::GetForegroundWindow() == form; }, kShowTimeout);
+
+  // Phone colours off and on again, each choice saved in the user's
+  // settings (in this Wine prefix's own profile).
+  const std::string settings = sz::UserSettingsPath();
+  auto settings_say = [&](const std::string& want) {
+    return WaitFor([&] {
+      sz::Bytes bytes;
+      return sz::ReadWholeFile(settings, &bytes, nullptr) && std::string(bytes.begin(), bytes.end()) == want;
+    }, kShowTimeout);
+  };
+  PressKey('L', false, true);
+  CheckShows(form, blue_sky, "Ctrl+L shows the 24-bit screen", false);
+  Check(settings_say("phone-colours=off\n"), "the choice is saved in " + settings);
+  PressKey('L', false, true);
+  CheckShows(form, blue_sky, "Ctrl+L again shows the phone's colours");
+  Check(settings_say("phone-colours=on\n"), "and saved again");
   PressKey(VK_RIGHT);
   const sz::Image beach = LoadPicture(folder + "sample2.bmp");
   CheckShows(form, beach, "the Right arrow selects Beach and shows its sample");

@@ -24,6 +24,7 @@
 #include "editor/commands.h"
 #include "pictures/bmp_write.h"
 #include "pictures/picture_file.h"
+#include "raster/phone_colours.h"
 #include "editor/theme_from_sis.h"
 #include "tests/support/test_kit.h"
 #include "tests/support/theme_sis_fixture.h"
@@ -48,6 +49,13 @@ Image Stripes() {
     for (int x = 0; x < image.width; ++x)
       image.At(x, y) = ((x + y) / 8) % 2 ? Rgb(240, 120, 0) : Rgb(0, 90, 200);
   return image;
+}
+
+// A screen as the phone shows it, which the window shows by default.
+Image AsPhoneShows(const Image& screen) {
+  Image shown = screen;
+  ToPhoneColours(screen, &shown);
+  return shown;
 }
 
 class Form1Test : public testing::Test {
@@ -104,7 +112,8 @@ class Form1Test : public testing::Test {
   }
   // The widget seen in the middle of the screen area.
   QWidget* Shown() { return form_->childAt(16 + 89, 40 + 111); }
-  // What the window shows of the screen area's drawable pixels.
+  // What the window shows of the screen area's drawable pixels: by default
+  // the screen in the phone's colours (AsPhoneShows).
   Image Rendered() {
     QImage shot = form_->grab(QRect(17, 41, kScreenWidth, kScreenHeight)).toImage();
     Image image = Image::Make(shot.width(), shot.height());
@@ -305,11 +314,11 @@ TEST_F(Form1Test, StackingOrderAndWhatShowsAtStart) {
   for (std::size_t i = 0; i < expected.size(); ++i)
     EXPECT_EQ(actual[i], expected[i]) << "position " << i << ": " << actual[i]->objectName().toStdString();
 
-  // Palette 1's screen is what the user sees, pixel for pixel; every asset
-  // surface lies inside the strip, under the screens.
+  // Palette 1's screen is what the user sees, pixel for pixel as the phone
+  // shows it; every asset surface lies inside the strip, under the screens.
   EXPECT_EQ(Shown(), ViewOf(theme.screen(1)));
   Image rendered = Rendered();
-  EXPECT_TRUE(test::SameImage(rendered, theme.screen(1).drawn()));
+  EXPECT_TRUE(test::SameImage(rendered, AsPhoneShows(theme.screen(1).drawn())));
   const QRect strip = Control("TabStrip1")->geometry();
   for (QWidget* asset : {ViewOf(theme.work_canvas()), ViewOf(theme.banner()), ViewOf(theme.lines_overlay())})
     EXPECT_TRUE(strip.contains(asset->geometry()));
@@ -322,7 +331,7 @@ TEST_F(Form1Test, TabClickBringsThatScreenToFrontAndRedrawsNothing) {
     ClickTab(p);
     EXPECT_EQ(form_->SelectedPalette(), p);
     EXPECT_EQ(Shown(), ViewOf(form_->theme().screen(p)));
-    EXPECT_TRUE(test::SameImage(Rendered(), form_->theme().screen(p).drawn()));
+    EXPECT_TRUE(test::SameImage(Rendered(), AsPhoneShows(form_->theme().screen(p).drawn())));
   }
   const std::vector<Image> after = AllScreens();
   for (int p = 0; p < kPaletteCount; ++p) EXPECT_TRUE(test::SameImage(before[p], after[p]));
@@ -343,7 +352,7 @@ TEST_F(Form1Test, StampDrawsOnSelectedPaletteAndSavesBeachPicture) {
     for (int p = 1; p <= kPaletteCount; ++p)
       EXPECT_TRUE(test::SameImage(form_->theme().screen(p).drawn(), twin_->screen(p).drawn())) << p;
     // Seen at once, on the screen shown.
-    EXPECT_TRUE(test::SameImage(Rendered(), twin_->screen(c.stamped).drawn()));
+    EXPECT_TRUE(test::SameImage(Rendered(), AsPhoneShows(twin_->screen(c.stamped).drawn())));
     // "new.bmp" is palette 2's stored picture: the Beach sample, unstamped.
     auto saved = PictureFile::Open(work_folder_ + "new.bmp", &err);
     auto sample = PictureFile::Open(std::string(SZ_ASSET_DIR) + "/sample2.bmp", &err);
@@ -379,7 +388,7 @@ TEST_F(Form1Test, OpenDialogImportsIntoSelectedPalette) {
   ASSERT_TRUE(ImportPicture(*twin_, 2, picture_, TextOptions(), &err)) << err.message;
   for (int p = 1; p <= kPaletteCount; ++p)
     EXPECT_TRUE(test::SameImage(form_->theme().screen(p).drawn(), twin_->screen(p).drawn())) << p;
-  EXPECT_TRUE(test::SameImage(Rendered(), twin_->screen(2).drawn()));
+  EXPECT_TRUE(test::SameImage(Rendered(), AsPhoneShows(twin_->screen(2).drawn())));
 
   // The file name starts empty again on the next opening.
   PickInDialog(nullptr);
@@ -614,7 +623,7 @@ TEST_F(Form1Test, DroppedThemeAsksOverChangedScreensThenReplacesThemAndTheOption
   ASSERT_TRUE(ReadSisThemeFile(sis, &read, nullptr));
   ApplySisTheme(*twin_, read);
   expect_screens_as_twin();
-  EXPECT_TRUE(test::SameImage(Rendered(), twin_->screen(1).drawn()));
+  EXPECT_TRUE(test::SameImage(Rendered(), AsPhoneShows(twin_->screen(1).drawn())));
   EXPECT_EQ(form_->options().lines() + form_->options().wallpaper(), "N4");
   EXPECT_TRUE(messages_.empty());
 }

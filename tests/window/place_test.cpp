@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTabWidget>
@@ -11,8 +12,10 @@
 #include <QWheelEvent>
 
 #include "app/form1.h"
+#include "editor/commands.h"
 #include "editor/placement.h"
 #include "pictures/bmp_write.h"
+#include "raster/phone_colours.h"
 #include "tests/support/test_kit.h"
 
 namespace sz {
@@ -39,6 +42,8 @@ class PlaceWindowTest : public testing::Test {
       for (QAction* action : menu.actions()) {
         menu_.push_back(action->text().toStdString());
         enabled_ = action->isEnabled();
+        disabled_ += enabled_ ? 0 : 1;
+        if (action->isChecked()) checked_.push_back(action->text().toStdString());
         if (action->text().toStdString() == choose_) action->trigger();
       }
     };
@@ -68,6 +73,8 @@ class PlaceWindowTest : public testing::Test {
   std::vector<std::string> menu_;
   std::string choose_;
   bool enabled_ = false;
+  int disabled_ = 0;
+  std::vector<std::string> checked_;
 };
 
 TEST_F(PlaceWindowTest, DragWheelKeysAndMenuPlaceTheSelectedPicture) {
@@ -75,9 +82,10 @@ TEST_F(PlaceWindowTest, DragWheelKeysAndMenuPlaceTheSelectedPicture) {
   // A sample screen has nothing to place: the menu shows, disabled.
   QContextMenuEvent menu_event(QContextMenuEvent::Mouse, QPoint(20, 20));
   QApplication::sendEvent(Screen(1), &menu_event);
-  EXPECT_FALSE(enabled_);
-  ASSERT_EQ(menu_.size(), 4u);
+  EXPECT_TRUE(enabled_) << "the last entry, Phone view, is always there";
+  ASSERT_EQ(menu_.size(), 8u);
   EXPECT_EQ(menu_[0], "Actual size (top-left)");
+  EXPECT_EQ(disabled_, 4);
 
   form_->ImportFile(QString::fromStdString(picture_));
   ASSERT_EQ(dialogs_, 0);
@@ -98,8 +106,9 @@ TEST_F(PlaceWindowTest, DragWheelKeysAndMenuPlaceTheSelectedPicture) {
   EXPECT_DOUBLE_EQ(Placed().scale, 1);
 
   choose_ = "Fill the screen";
+  disabled_ = 0;
   QApplication::sendEvent(Screen(1), &menu_event);
-  EXPECT_TRUE(enabled_);
+  EXPECT_EQ(disabled_, 0);
   EXPECT_EQ(Placed(), PlacementFor(PlaceMode::kFill, 400, 300));
   const Image filled = form_->theme().screen(1).drawn();
 
@@ -136,6 +145,69 @@ TEST_F(PlaceWindowTest, WheelActsWhereThePointerIs) {
   turn(wallpaper, QPoint(5, 5), -120);
   EXPECT_EQ(wallpaper->currentText(), "2");
   EXPECT_EQ(Placed(), Zoomed({0, 0, 1}, kZoomStep, 40, 30, 400, 300));
+  EXPECT_EQ(dialogs_, 0);
+}
+
+// The screen's menu goes on after a separator with the display choices,
+// checked while on, and the phone view, each showing its shortcut. The
+// shortcuts work wherever the focus is, a combo box's text included, which
+// keeps its text; the screen shows the phone's colours or the 24-bit picture
+// as chosen, and never changes its pixels for it.
+TEST_F(PlaceWindowTest, DisplayChoicesFromTheMenuOrTheirKeysAnywhere) {
+  form_->ImportFile(QString::fromStdString(picture_));
+  auto rendered = [&] {
+    QImage shot = Screen(1)->grab(QRect(1, 1, kScreenWidth, kScreenHeight)).toImage();
+    Image image = Image::Make(shot.width(), shot.height());
+    for (int y = 0; y < shot.height(); ++y)
+      for (int x = 0; x < shot.width(); ++x) {
+        const QRgb c = shot.pixel(x, y);
+        image.At(x, y) = Rgb(qRed(c), qGreen(c), qBlue(c));
+      }
+    return image;
+  };
+  const Image drawn = form_->theme().screen(1).drawn();
+  Image phone = drawn;
+  ToPhoneColours(drawn, &phone);
+  ASSERT_FALSE(test::SameImage(phone, drawn)) << "the picture has colours the phone lacks";
+
+  QContextMenuEvent menu_event(QContextMenuEvent::Mouse, QPoint(20, 20));
+  QApplication::sendEvent(Screen(1), &menu_event);
+  ASSERT_EQ(menu_.size(), 8u);
+  EXPECT_EQ(menu_[4], "");  // the separator
+  EXPECT_EQ(menu_[5], "Phone colours\tCtrl+L");
+  EXPECT_EQ(menu_[6], "Smooth gradients\tCtrl+G");
+  EXPECT_EQ(menu_[7], "Phone view\tCtrl+P");
+  EXPECT_EQ(checked_, (std::vector<std::string>{"Phone colours\tCtrl+L"}));
+  EXPECT_TRUE(test::SameImage(rendered(), phone));
+
+  choose_ = "Phone colours\tCtrl+L";
+  QApplication::sendEvent(Screen(1), &menu_event);
+  EXPECT_TRUE(test::SameImage(rendered(), drawn));
+  choose_.clear();
+
+  auto* lines = form_->findChild<QComboBox*>("Lines");
+  ASSERT_TRUE(lines);
+  lines->setFocus();
+  lines->lineEdit()->setCursorPosition(0);
+  for (Qt::Key key : {Qt::Key_L, Qt::Key_G})
+    QTest::keyClick(QApplication::focusWidget(), key, Qt::ControlModifier);
+  EXPECT_EQ(lines->currentText(), "Y") << "the keys went to the window, not the text";
+  EXPECT_TRUE(test::SameImage(rendered(), phone));
+  EXPECT_TRUE(form_->options().dither());
+  menu_.clear();
+  checked_.clear();
+  QApplication::sendEvent(Screen(1), &menu_event);
+  EXPECT_EQ(checked_,
+            (std::vector<std::string>{"Phone colours\tCtrl+L", "Smooth gradients\tCtrl+G"}));
+  // The screen was composed again with the choice.
+  Error err;
+  auto twin = Theme::Load(std::string(SZ_ASSET_DIR) + "/", &err);
+  ASSERT_TRUE(twin) << err.message;
+  TextOptions dithered;
+  dithered.dither_on = true;
+  ASSERT_TRUE(ImportPicture(*twin, 1, picture_, dithered, &err)) << err.message;
+  ASSERT_TRUE(PlacePicture(*twin, 1, Placement{}, dithered, &err)) << err.message;
+  EXPECT_TRUE(test::SameImage(form_->theme().screen(1).drawn(), twin->screen(1).drawn()));
   EXPECT_EQ(dialogs_, 0);
 }
 
