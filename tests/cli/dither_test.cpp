@@ -11,6 +11,7 @@
 #include "pictures/bmp_write.h"
 #include "raster/phone_colours.h"
 #include "tests/support/test_kit.h"
+#include "tools/makesis/sis_reader.h"
 
 namespace sz {
 namespace {
@@ -30,9 +31,27 @@ Image Gradient() {
   return img;
 }
 
-std::uint64_t Fnv1a64(const Bytes& data) {
-  std::uint64_t h = 0xcbf29ce484222325u;
-  for (std::uint8_t b : data) h = (h ^ b) * 0x100000001b3u;
+// FNV-1a, continuing from `h`.
+std::uint64_t Fnv1a64(const std::uint8_t* data, std::size_t size,
+                      std::uint64_t h = 0xcbf29ce484222325u) {
+  for (std::size_t i = 0; i < size; ++i) h = (h ^ data[i]) * 0x100000001b3u;
+  return h;
+}
+std::uint64_t Fnv1a64(const Bytes& data) { return Fnv1a64(data.data(), data.size()); }
+
+// What a package installs, apart from how its maker names its own files:
+// each record's kind, file type, destination and inflated data, in order.
+std::uint64_t InstalledHash(const Bytes& file) {
+  SisContents sis;
+  std::string why;
+  EXPECT_TRUE(ReadSis(file, &sis, &why)) << why;
+  std::uint64_t h = Fnv1a64(nullptr, 0);
+  for (const SisRecord& r : sis.records) {
+    const std::uint32_t kinds[2] = {static_cast<std::uint32_t>(r.type), r.file_type};
+    h = Fnv1a64(reinterpret_cast<const std::uint8_t*>(kinds), sizeof kinds, h);
+    h = Fnv1a64(reinterpret_cast<const std::uint8_t*>(r.destination.c_str()), r.destination.size() + 1, h);
+    for (const SisBlob& b : r.blobs) h = Fnv1a64(b.data.data(), b.data.size(), h);
+  }
   return h;
 }
 
@@ -72,14 +91,19 @@ class CliDitherTest : public ::testing::Test {
 };
 
 // Without --dither the installation file is the one this theme gave before
-// Smooth gradients existed, every byte of it (its size and FNV-1a hash were
-// taken then), and a theme reopened with --dither keeps its pixels as stored.
+// Smooth gradients existed (its size and FNV-1a hashes were taken then):
+// every byte of it, and on Windows, where makesis stores its own names for
+// the files, every file it installs. A theme reopened with --dither keeps
+// its pixels as stored.
 TEST_F(CliDitherTest, WithoutDitherThePackageIsByteForByteAsBefore) {
   const std::string plain = Export("plain", {});
   ASSERT_FALSE(plain.empty());
   const Bytes bytes = test::ReadBytes(plain);
+  EXPECT_EQ(InstalledHash(bytes), 0xb4adfc825a386de7u);
+#ifndef _WIN32
   EXPECT_EQ(bytes.size(), 349434u);
   EXPECT_EQ(Fnv1a64(bytes), 0xc93685399d494531u);
+#endif
 
   fs::create_directories(dir_ / "reopened");
   const test::ToolRun run =
