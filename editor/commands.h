@@ -19,8 +19,8 @@ void TransparentCopy(HDC& dst, HDC& src, std::int16_t& x, std::int16_t& y, std::
 
 // Imports the picture at `path` into palette `palette` (1..4): the picture is
 // painted at (0,0), dithered when options.dither() is on (DitherPictureArea),
-// and the palette's decorations drawn over it. A picture
-// that cannot be read leaves the screen exactly as it was and returns false.
+// and the palette's decorations drawn over it. A picture that cannot be read
+// leaves the screen exactly as it was and returns false.
 bool ImportPicture(Theme& theme, int palette, const std::string& path, const Options& options,
                    Error* err);
 
