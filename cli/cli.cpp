@@ -9,6 +9,7 @@
 #include "export/export.h"
 #include "export/text_files.h"
 #include "pictures/bmp_write.h"
+#include "raster/phone_colours.h"
 #include "os/process.h"
 #include "os/stop.h"
 #include "os/set_aside.h"
@@ -36,10 +37,16 @@ const char* const kCliUsage =
     "                     or line break is refused (default 1)\n"
     "  --work-folder DIR  where the files are made, created when missing (default: the\n"
     "                     program's folder, or the user's own when that is read-only)\n"
+    "  --dither           smooth gradients: each imported picture is dithered into the\n"
+    "                     phone's 65,536 colours before the decorations are drawn\n"
     "  --output FILE.sis  save the installation file under this name (all or nothing)\n"
     "                     instead of skinwright.sis in the work folder, which keeps\n"
     "                     the one it has\n"
     "  --preview FILE     also save the four composed screens side by side (704 x 220 BMP)\n"
+    "  --preview-colours phone|picture\n"
+    "                     the preview in the colours the phone shows (phone, the\n"
+    "                     default) or as the 24-bit screens that go into the package\n"
+    "  --preview-scale N  each preview pixel an N x N block, N from 1 (default) to 8\n"
     "  --stamp N          draw the banner on palette N and save palette 2's picture\n"
     "                     as new.bmp in the work folder\n"
     "  --quiet            no progress lines\n"
@@ -64,6 +71,7 @@ int PaletteNumber(const std::string& text) {
 }  // namespace
 
 bool ParseCliArgs(const std::vector<std::string>& argv, CliArgs* args, Error* err) {
+  std::string look_option;  // the first of --preview-colours and --preview-scale given
   for (std::size_t i = 0; i < argv.size(); ++i) {
     std::string arg = argv[i];
     std::string value;
@@ -112,6 +120,27 @@ bool ParseCliArgs(const std::vector<std::string>& argv, CliArgs* args, Error* er
     } else if (arg == "--preview") {
       if (!take_value(&args->preview)) return false;
       if (args->preview.empty()) return BadArgument(err, arg, "the file name is empty");
+    } else if (arg == "--dither") {
+      // "--dither=no" must not turn it on.
+      if (has_inline_value) return BadArgument(err, argv[i], "it takes no value");
+      args->options.dither_on = true;
+    } else if (arg == "--preview-colours") {
+      std::string colours;
+      if (!take_value(&colours)) return false;
+      if (colours != "phone" && colours != "picture")
+        return BadArgument(err, "--preview-colours " + colours, "expected phone or picture");
+      args->preview_phone_colours = colours == "phone";
+      if (look_option.empty()) look_option = arg;
+    } else if (arg == "--preview-scale") {
+      std::string n;
+      if (!take_value(&n)) return false;
+      const bool digit = n.size() == 1 && n[0] >= '1' && n[0] <= '0' + kMaxPreviewScale;
+      if (!digit)
+        return BadArgument(err, "--preview-scale " + n,
+                           "the scale must be a whole number from 1 to " +
+                               std::to_string(kMaxPreviewScale));
+      args->preview_scale = n[0] - '0';
+      if (look_option.empty()) look_option = arg;
     } else if (arg == "--stamp") {
       std::string n;
       if (!take_value(&n)) return false;
@@ -155,6 +184,10 @@ bool ParseCliArgs(const std::vector<std::string>& argv, CliArgs* args, Error* er
       return BadArgument(err, argv[i], "unknown option (see --help)");
     }
   }
+  // How the preview looks means nothing without one: most likely --preview
+  // was forgotten.
+  if (!look_option.empty() && args->preview.empty())
+    return BadArgument(err, look_option, "there is no --preview to apply it to");
   for (int p = 1; p <= kPaletteCount; ++p) {
     const PlaceRequest& place = args->places[p - 1];
     if (args->pictures[p - 1].empty() && !(place.named && place.mode == PlaceMode::kCorner))
@@ -205,13 +238,21 @@ std::string WorkingNameOf(const std::string& file, const std::string& work_folde
   return "";
 }
 
-// The four drawn screens side by side.
-Image ComposePreview(Theme& theme) {
-  Image out = Image::Make(kScreenWidth * kPaletteCount, kScreenHeight);
+// The four drawn screens side by side, in the phone's colours or as drawn,
+// each pixel a `scale` x `scale` block (never smoothed: the preview shows
+// single pixels).
+Image ComposePreview(Theme& theme, bool phone_colours, int scale) {
+  Image out = Image::Make(kScreenWidth * kPaletteCount * scale, kScreenHeight * scale);
   for (int p = 1; p <= kPaletteCount; ++p) {
-    const Image& screen = theme.screen(p).drawn();
-    for (int y = 0; y < kScreenHeight; ++y)
-      std::copy_n(screen.Row(y), kScreenWidth, out.Row(y) + (p - 1) * kScreenWidth);
+    Image screen = theme.screen(p).drawn();
+    if (phone_colours) ToPhoneColours(screen, &screen);
+    for (int y = 0; y < kScreenHeight; ++y) {
+      Colour* to = out.Row(y * scale) + (p - 1) * kScreenWidth * scale;
+      const Colour* from = screen.Row(y);
+      for (int x = 0; x < kScreenWidth; ++x) std::fill_n(to + x * scale, scale, from[x]);
+      for (int k = 1; k < scale; ++k)
+        std::copy_n(to, kScreenWidth * scale, out.Row(y * scale + k) + (p - 1) * kScreenWidth * scale);
+    }
   }
   return out;
 }
@@ -348,7 +389,8 @@ int RunCli(const CliArgs& args, const std::string& program_folder, std::ostream&
       log << err.message << '\n';
       return kCliExportFailed;
     }
-    if (!SaveBmp24(args.preview, ComposePreview(*theme), &err)) {
+    if (!SaveBmp24(args.preview,
+                   ComposePreview(*theme, args.preview_phone_colours, args.preview_scale), &err)) {
       log << err.message << '\n';
       return kCliExportFailed;
     }

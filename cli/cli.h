@@ -24,6 +24,9 @@ enum CliExit {
   kCliStoppedBase = 128,
 };
 
+// The largest --preview-scale.
+constexpr int kMaxPreviewScale = 8;
+
 struct CliArgs {
   std::array<std::string, kPaletteCount> pictures;  // "" keeps the sample screen
   std::array<PlaceRequest, kPaletteCount> places;   // each picture's placement (default: corner)
@@ -36,6 +39,10 @@ struct CliArgs {
   std::string work_folder;  // "" means the program's folder
   std::string preview;      // BMP of the four composed screens, or ""
   std::string output;       // "Save SIS as": the installation file's name, or ""
+  // The preview in the phone's colours (ToPhoneColours), or as the 24-bit
+  // screens that go into the package.
+  bool preview_phone_colours = true;
+  int preview_scale = 1;  // each screen pixel an N x N block, 1..kMaxPreviewScale
   int stamp = 0;            // palette to stamp the banner on, 0 for none
   bool quiet = false;
   bool help = false;

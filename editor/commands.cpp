@@ -1,6 +1,9 @@
 #include "editor/commands.h"
 
+#include <algorithm>
+
 #include "editor/placement.h"
+#include "raster/phone_colours.h"
 
 namespace sz {
 
@@ -50,8 +53,24 @@ bool ImportPicture(Theme& theme, int palette, const std::string& path, const Opt
   if (!screen.AssignPicture(StoredPicture(file), err)) return false;
   // A new picture starts again at the corner placement.
   theme.placed(palette).Reset(file);
+  if (options.dither()) {
+    // The drawn screen is dithered through a copy: the surface lends its
+    // pixels only to raster copies.
+    Image dithered = screen.drawn();
+    const ScreenRect area{0, 0, std::min(file->width(), kScreenWidth),
+                          std::min(file->height(), kScreenHeight)};
+    DitherPictureArea(&dithered, area);
+    HDC dithered_dc = CreateImageDC(&dithered);
+    BitBlt(screen.dc(), 0, 0, area.width, area.height, dithered_dc, 0, 0, SRCCOPY);
+    ReleaseImageDC(dithered_dc);
+  }
   DrawDecorations(theme, palette, options);
   return true;
+}
+
+void DitherPictureArea(Image* screen, const ScreenRect& area) {
+  DitherToPhoneColours(screen, area.x, area.y, area.width,
+                       std::min(area.y + area.height, kSoftKeyTop) - area.y);
 }
 
 void DrawDecorations(Theme& theme, int palette, const Options& options) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "editor/placement.h"
 #include "editor/theme.h"
 #include "raster/raster.h"
 
@@ -17,10 +18,18 @@ void TransparentCopy(HDC& dst, HDC& src, std::int16_t& x, std::int16_t& y, std::
                      std::int16_t& height, Colour& key);
 
 // Imports the picture at `path` into palette `palette` (1..4): the picture is
-// painted at (0,0) and the palette's decorations drawn over it. A picture
-// that cannot be read leaves the screen exactly as it was and returns false.
+// painted at (0,0), dithered when options.dither() is on (DitherPictureArea),
+// and the palette's decorations drawn over it. A picture that cannot be read
+// leaves the screen exactly as it was and returns false.
 bool ImportPicture(Theme& theme, int palette, const std::string& path, const Options& options,
                    Error* err);
+
+// "Smooth gradients": dithers the part `area` of a 176 x 220 screen that an
+// imported picture covers into the phone's colours, before the decorations
+// are drawn. Nothing outside `area` changes (the white around a small
+// picture stays white); rows from the soft-key bar down are left as they
+// are, since the bar is drawn over all of them.
+void DitherPictureArea(Image* screen, const ScreenRect& area);
 
 // Draws palette `palette`'s decorations (1..4) over its screen as the phone
 // shows them: with lines on, the lines overlay over the wallpaper band (its

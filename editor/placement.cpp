@@ -126,7 +126,8 @@ void PlacedPicture::Reset(std::shared_ptr<const PictureFile> file) {
   kept_ = Image{};
 }
 
-bool PlacedPicture::Compose(const Placement& placement, Image* screen, Error* err) {
+bool PlacedPicture::Compose(const Placement& placement, Image* screen, Error* err,
+                            ScreenRect* covered) {
   if (!file_) return Fail(err, "place", "the screen", "no picture was imported into it");
   const int scaled_width = ScaledSide(file_->width(), placement.scale);
   const int scaled_height = ScaledSide(file_->height(), placement.scale);
@@ -178,6 +179,9 @@ bool PlacedPicture::Compose(const Placement& placement, Image* screen, Error* er
     const Colour* from = kept_.Row(visible.y - kept_y_ + y) + (visible.x - kept_x_);
     std::copy_n(from, visible.width, screen->Row(static_cast<int>(visible.y - oy) + y) + (visible.x - ox));
   }
+  if (covered)
+    *covered = {static_cast<int>(visible.x - ox), static_cast<int>(visible.y - oy), visible.width,
+                visible.height};
   placement_ = placement;
   return true;
 }
@@ -189,7 +193,9 @@ bool PlacePicture(Theme& theme, int palette, const Placement& placement, const O
   if (theme.placed(palette).empty())
     return Fail(err, "place", "palette " + std::to_string(palette), "no picture was imported into it");
   Image composed;
-  if (!theme.placed(palette).Compose(placement, &composed, err)) return false;
+  ScreenRect covered;
+  if (!theme.placed(palette).Compose(placement, &composed, err, &covered)) return false;
+  if (options.dither()) DitherPictureArea(&composed, covered);
   HDC composed_dc = CreateImageDC(&composed);
   BitBlt(theme.screen(palette).dc(), 0, 0, kScreenWidth, kScreenHeight, composed_dc, 0, 0, SRCCOPY);
   ReleaseImageDC(composed_dc);

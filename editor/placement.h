@@ -14,6 +14,12 @@
 
 namespace sz {
 
+// A rectangle of the screen, in screen pixels.
+struct ScreenRect {
+  int x = 0, y = 0, width = 0, height = 0;
+  bool operator==(const ScreenRect&) const = default;
+};
+
 struct Placement {
   double x = 0;      // picture pixels; the picture point at the screen's top-left corner
   double y = 0;
@@ -76,9 +82,12 @@ class PlacedPicture {
   const std::shared_ptr<const PictureFile>& file() const { return file_; }
 
   // The 176 x 220 screen under `placement`, white where the picture does not
-  // reach, without decorations. On success the placement is taken; on a
-  // failure (the file changed or went bad) nothing changes.
-  bool Compose(const Placement& placement, Image* screen, Error* err);
+  // reach, without decorations; *covered (when not null) is the screen
+  // rectangle the picture covers, empty when it covers none. On success the
+  // placement is taken; on a failure (the file changed or went bad) nothing
+  // changes.
+  bool Compose(const Placement& placement, Image* screen, Error* err,
+               ScreenRect* covered = nullptr);
 
  private:
   std::shared_ptr<const PictureFile> file_;
@@ -91,7 +100,8 @@ class PlacedPicture {
 };
 
 // Places palette `palette`'s imported picture and redraws the screen with
-// its decorations (as the import draws them). False when the palette has no
+// its decorations (as the import draws them); with options.dither() the
+// picture is dithered first (DitherPictureArea). False when the palette has no
 // imported picture, or the picture can't be read again: the screen is then
 // left as it was.
 bool PlacePicture(Theme& theme, int palette, const Placement& placement, const Options& options,

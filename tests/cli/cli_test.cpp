@@ -8,6 +8,7 @@
 #include "cli/cli.h"
 #include "editor/commands.h"
 #include "pictures/bmp_write.h"
+#include "raster/phone_colours.h"
 #include "tests/support/test_kit.h"
 #include "tools/bmconv/mbm.h"
 #include "tools/makesis/sis_reader.h"
@@ -90,7 +91,8 @@ TEST_F(CliTest, BuildsTheInstallationFileAndPreview) {
     EXPECT_EQ(bitmaps[0].height, 132);
   }
 
-  // The preview is the four screens as the window would compose them.
+  // The preview is the four screens as the window would compose them, in
+  // the colours the phone shows.
   Error err;
   auto theme = Theme::Load(std::string(SZ_RUN_DIR) + "/", &err);
   ASSERT_TRUE(theme) << err.message;
@@ -107,7 +109,7 @@ TEST_F(CliTest, BuildsTheInstallationFileAndPreview) {
   for (int p = 1; p <= 4; ++p)
     for (int y = 0; y < 220; ++y)
       for (int x = 0; x < 176; ++x)
-        ASSERT_EQ(got.At((p - 1) * 176 + x, y), theme->screen(p).drawn().At(x, y))
+        ASSERT_EQ(got.At((p - 1) * 176 + x, y), PhoneColour(theme->screen(p).drawn().At(x, y)))
             << "palette " << p << " at " << x << "," << y;
 
   // Nothing of the intermediate files is left.
@@ -148,6 +150,25 @@ TEST_F(CliTest, ArgumentErrors) {
        "Couldn't use '--palette 1=" + (dir_ / "other.bmp") + "': palette 1 already has '" +
            good + "'"},
       {"--work-folder " + good, kCliBadArguments, "Couldn't use '" + good + "': it is not a folder"},
+      // How the preview looks, and Smooth gradients.
+      {"--preview-colours rgb --preview " + (dir_ / "p.bmp"), kCliBadArguments,
+       "Couldn't use '--preview-colours rgb': expected phone or picture"},
+      {"--preview-colours Phone --preview " + (dir_ / "p.bmp"), kCliBadArguments,
+       "Couldn't use '--preview-colours Phone': expected phone or picture"},
+      {"--preview-colours", kCliBadArguments, "Couldn't use '--preview-colours': a value must follow it"},
+      {"--preview-scale 0 --preview " + (dir_ / "p.bmp"), kCliBadArguments,
+       "Couldn't use '--preview-scale 0': the scale must be a whole number from 1 to 8"},
+      {"--preview-scale=9 --preview " + (dir_ / "p.bmp"), kCliBadArguments,
+       "Couldn't use '--preview-scale 9': the scale must be a whole number from 1 to 8"},
+      {"--preview-scale 2.0 --preview " + (dir_ / "p.bmp"), kCliBadArguments,
+       "Couldn't use '--preview-scale 2.0': the scale must be a whole number from 1 to 8"},
+      {"--preview-scale 02 --preview " + (dir_ / "p.bmp"), kCliBadArguments,
+       "Couldn't use '--preview-scale 02': the scale must be a whole number from 1 to 8"},
+      {"--preview-scale 2", kCliBadArguments,
+       "Couldn't use '--preview-scale': there is no --preview to apply it to"},
+      {"--preview-colours picture --preview-scale 2", kCliBadArguments,
+       "Couldn't use '--preview-colours': there is no --preview to apply it to"},
+      {"--dither=no", kCliBadArguments, "Couldn't use '--dither=no': it takes no value"},
       // A preview under a name Save SIS writes or removes would be lost
       // (names match ignoring case, as the clean-up matches them).
       {"--work-folder " + (dir_ / "work") + " --preview " + (dir_ / "work/EidPic0.bmp"),

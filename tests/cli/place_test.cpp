@@ -51,7 +51,8 @@ TEST(CliPlace, PlacesAsTheWindowDoes) {
   const test::ToolRun run = test::RunTool(
       test::BuiltProgram("skinwright-cli"),
       {"--palette", "1=" + pic, "--place", "1=fill", "--palette", "2=" + pic, "--place", "2=40,-10,1.5",
-       "--palette", "3=" + pic, "--work-folder", dir.path(), "--preview", preview, "--quiet"});
+       "--palette", "3=" + pic, "--work-folder", dir.path(), "--preview", preview, "--preview-colours", "picture",
+       "--quiet"});
   ASSERT_EQ(run.exit_code, kCliOk) << run.err;
 
   Error err;

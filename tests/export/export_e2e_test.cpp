@@ -11,6 +11,7 @@
 #include "export/text_files.h"
 #include "export/tool_name.h"
 #include "pictures/bmp_write.h"
+#include "raster/phone_colours.h"
 #include "os/file_util.h"
 #include "tests/support/test_kit.h"
 
@@ -85,13 +86,15 @@ TEST_F(ExportEndToEnd, PackageInstallsWhatTheScreensShow) {
     const char* wallpaper;
     int wallpaper_width;
     int first_column;
+    bool dither;
   };
-  const Case cases[] = {{"Y", "1", 174, 1}, {"N", "3", 176, 0}};
+  const Case cases[] = {{"Y", "1", 174, 1, false}, {"N", "3", 176, 0, false}, {"Y", "2", 174, 1, true}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string("lines ") + c.lines);
+    SCOPED_TRACE(std::string("lines ") + c.lines + (c.dither ? ", dithered" : ""));
     TextOptions options;
     options.lines_text = c.lines;
     options.wallpaper_text = c.wallpaper;
+    options.dither_on = c.dither;
     Error err;
     // An imported picture in palette 2; the others keep their samples.
     ASSERT_TRUE(ImportPicture(*theme_, 2, MakePhoto(pictures_ / "photo.bmp"), options, &err))
@@ -169,6 +172,15 @@ TEST_F(ExportEndToEnd, PackageInstallsWhatTheScreensShow) {
     for (int p = 1; p <= kPaletteCount; ++p)
       EXPECT_TRUE(test::SameImage(idle[p].image, test::Crop(theme_->screen(p).drawn(), 0, 0, 176, 68)))
           << "EidPic" << p;
+    // Dithered, the picture (which covers palette 2's screen) gives only
+    // colours the phone shows unchanged: every pixel of its top picture above
+    // the separator row, and of its wallpaper.
+    if (c.dither) {
+      const Image top = test::Crop(idle[2].image, 0, 0, 176, kSeparatorRow);
+      Image phone;
+      ToPhoneColours(top, &phone);
+      EXPECT_TRUE(test::SameImage(top, phone)) << "EidPic2";
+    }
 
     // Each wallpaper: the band in 24-bit colour, then the banner at the
     // converter's default depth.
@@ -180,6 +192,11 @@ TEST_F(ExportEndToEnd, PackageInstallsWhatTheScreensShow) {
       EXPECT_TRUE(test::SameImage(
           wall[0].image, test::Crop(theme_->screen(k).drawn(), c.first_column, 68, c.wallpaper_width, 132)))
           << name;
+      if (c.dither && k == 2) {
+        Image phone;
+        ToPhoneColours(wall[0].image, &phone);
+        EXPECT_TRUE(test::SameImage(wall[0].image, phone)) << name;
+      }
       EXPECT_EQ(wall[1].mode, kMbmDefaultMode) << name;
       EXPECT_EQ(wall[1].width, 176);
       EXPECT_EQ(wall[1].height, 12);

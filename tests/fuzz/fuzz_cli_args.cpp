@@ -2,7 +2,8 @@
 // one argument per line. Any list parses or is refused with a message; what
 // parses is within the documented ranges: a banner palette 0 to 4, zooms in
 // (0, kMaxPlaceScale], every explicit placement finite and only on a palette
-// that has a picture.
+// that has a picture, a preview scale 1 to kMaxPreviewScale, and the
+// preview's looks changed only when there is a preview.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -36,6 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   Check(args.stamp >= 0 && args.stamp <= sz::kPaletteCount);
+  Check(args.preview_scale >= 1 && args.preview_scale <= sz::kMaxPreviewScale);
+  if (args.preview.empty()) Check(args.preview_phone_colours && args.preview_scale == 1);
   for (int p = 0; p < sz::kPaletteCount; ++p) {
     const sz::PlaceRequest& place = args.places[p];
     if (args.pictures[p].empty()) Check(place.named && place.mode == sz::PlaceMode::kCorner);

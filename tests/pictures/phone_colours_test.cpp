@@ -79,20 +79,29 @@ TEST(PhoneColours, DitheringKeepsAGradientsBlockMeans) {
 }
 
 TEST(PhoneColours, DitheringStaysInsideItsRectangle) {
-  Image image = Gradient(40, 10);
-  const Image before = image;
-  DitherToPhoneColours(&image, 10, 2, 20, 5);
-  for (int y = 0; y < 10; ++y)
-    for (int x = 0; x < 40; ++x) {
-      const bool inside = x >= 10 && x < 30 && y >= 2 && y < 7;
-      if (inside)
-        ASSERT_EQ(PhoneColour(image.At(x, y)), image.At(x, y));
-      else
-        ASSERT_EQ(image.At(x, y), before.At(x, y)) << x << "," << y;
-    }
-  // A rectangle reaching past the edges is clipped, not overrun.
-  DitherToPhoneColours(&image, -5, -5, 100, 100);
-  EXPECT_EQ(PhoneColour(image.At(39, 9)), image.At(39, 9));
+  // Rectangles reaching past an edge are clipped there, not moved in.
+  struct Case {
+    int x, y, w, h;                // as asked
+    int left, top, right, bottom;  // what may change
+  } cases[] = {
+      {10, 2, 20, 5, 10, 2, 30, 7},
+      {-5, -3, 10, 6, 0, 0, 5, 3},
+      {35, 8, 100, 100, 35, 8, 40, 10},
+      {-5, -5, 100, 100, 0, 0, 40, 10},
+  };
+  for (const Case& c : cases) {
+    Image image = Gradient(40, 10);
+    const Image before = image;
+    DitherToPhoneColours(&image, c.x, c.y, c.w, c.h);
+    for (int y = 0; y < 10; ++y)
+      for (int x = 0; x < 40; ++x) {
+        const bool inside = x >= c.left && x < c.right && y >= c.top && y < c.bottom;
+        if (inside)
+          ASSERT_EQ(PhoneColour(image.At(x, y)), image.At(x, y)) << x << "," << y;
+        else
+          ASSERT_EQ(image.At(x, y), before.At(x, y)) << c.x << "," << c.y << ": " << x << "," << y;
+      }
+  }
 }
 
 }  // namespace
