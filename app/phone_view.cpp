@@ -7,6 +7,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "editor/placement.h"
 #include "editor/theme.h"
 #include "os/utf8_path.h"
 #include "pictures/surface.h"
@@ -458,8 +459,23 @@ void PhoneView::ComposeFrame(const PhoneViewGeometry& g) {
 }
 
 void PhoneView::ComposeScreens(const PhoneViewGeometry& g) {
-  const Image& drawn = logic_.theme().screen(logic_.SelectedPalette()).drawn();
+  const int palette = logic_.SelectedPalette();
+  const Image& screen_drawn = logic_.theme().screen(palette).drawn();
+  // With Smooth gradients on, the screen holds the dithered picture: the
+  // "before" side is the picture composed again undithered, so the two
+  // sides show what dithering does (a picture that can't be read again
+  // shows as it is).
+  Image undithered;
+  bool before_undithered = false;
+  if (g.screens == 2 && logic_.dither() && !logic_.theme().placed(palette).empty()) {
+    TextOptions plain;
+    plain.lines_text = logic_.options().lines();
+    plain.wallpaper_text = logic_.options().wallpaper();
+    Error ignored;
+    before_undithered = ComposeScreen(logic_.theme(), palette, plain, &undithered, &ignored);
+  }
   for (int i = 0; i < g.screens; ++i) {
+    const Image& drawn = i == 0 && before_undithered ? undithered : screen_drawn;
     Image& screen = screen_images_[i];
     // Before / after: the 24-bit screen, then the phone's colours.
     const bool phone = g.screens == 2 ? i == 1 : logic_.phone_colours();

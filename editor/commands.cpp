@@ -76,6 +76,11 @@ void DitherPictureArea(Image* screen, const ScreenRect& area) {
 void DrawDecorations(Theme& theme, int palette, const Options& options) {
   Surface& screen = theme.screen(palette);
   HDC screen_dc = screen.dc();
+  DrawDecorationsOn(theme, palette, options, screen_dc);
+  screen.Refresh();
+}
+
+void DrawDecorationsOn(Theme& theme, int palette, const Options& options, HDC& screen_dc) {
   if (LinesOn(options)) {
     HDC overlay_dc = theme.lines_overlay().dc();
     std::int16_t x = 0, y = kWallpaperTop, w = kScreenWidth, h = kWallpaperHeight;
@@ -86,7 +91,6 @@ void DrawDecorations(Theme& theme, int palette, const Options& options) {
          kWallpaperHeight - 1 + palette, SRCCOPY);
   BitBlt(screen_dc, 0, kSoftKeyTop, kScreenWidth, kSoftKeyHeight,
          theme.soft_key_bar(palette).dc(), 0, 0, SRCCOPY);
-  screen.Refresh();
 }
 
 void DrawBanner(Theme& theme, int palette) {

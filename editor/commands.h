@@ -36,6 +36,8 @@ void DitherPictureArea(Image* screen, const ScreenRect& area);
 // white side columns); the separator row under the top band; the soft-key
 // bar. Announces a refresh. The stored picture is left alone.
 void DrawDecorations(Theme& theme, int palette, const Options& options);
+// The same decorations drawn on `dc`, a 176 x 220 screen of one's own.
+void DrawDecorationsOn(Theme& theme, int palette, const Options& options, HDC& dc);
 
 // Draws the banner strip onto palette `palette` (1..4) and announces a
 // refresh.

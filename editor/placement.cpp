@@ -203,4 +203,21 @@ bool PlacePicture(Theme& theme, int palette, const Placement& placement, const O
   return true;
 }
 
+bool ComposeScreen(Theme& theme, int palette, const Options& options, Image* out, Error* err) {
+  if (palette < 1 || palette > kPaletteCount)
+    return Fail(err, "place", "palette " + std::to_string(palette), "there is no such palette");
+  PlacedPicture& placed = theme.placed(palette);
+  if (placed.empty())
+    return Fail(err, "place", "palette " + std::to_string(palette), "no picture was imported into it");
+  Image composed;
+  ScreenRect covered;
+  if (!placed.Compose(placed.placement(), &composed, err, &covered)) return false;
+  if (options.dither()) DitherPictureArea(&composed, covered);
+  HDC composed_dc = CreateImageDC(&composed);
+  DrawDecorationsOn(theme, palette, options, composed_dc);
+  ReleaseImageDC(composed_dc);
+  *out = std::move(composed);
+  return true;
+}
+
 }  // namespace sz

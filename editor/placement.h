@@ -107,4 +107,10 @@ class PlacedPicture {
 bool PlacePicture(Theme& theme, int palette, const Placement& placement, const Options& options,
                   Error* err);
 
+// Palette `palette`'s screen as PlacePicture would draw it with `options` at
+// the picture's placement, into `out`; the screen itself is left alone (a
+// banner stamped over it is not in `out`). What a view shows beside the
+// screen, e.g. the picture undithered. False as for PlacePicture.
+bool ComposeScreen(Theme& theme, int palette, const Options& options, Image* out, Error* err);
+
 }  // namespace sz

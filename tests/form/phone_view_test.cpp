@@ -193,6 +193,27 @@ TEST_F(PhoneViewTest, BeforeAfterShowsTheStoredPixelsBesideThePhoneColours) {
   }
 }
 
+// With Smooth gradients on, the screen holds the dithered picture; the
+// "before" side shows it composed undithered, the "after" side the screen in
+// the phone's colours.
+TEST_F(PhoneViewTest, BeforeAfterWithDitheringShowsThePictureUndithered) {
+  const std::string path = folder_ / "ramp.bmp";
+  Image ramp = Image::Make(kScreenWidth, kScreenHeight);
+  for (int y = 0; y < kScreenHeight; ++y)
+    for (int x = 0; x < kScreenWidth; ++x) ramp.At(x, y) = Rgb(x, x + y / 4, 200 - x / 2);
+  ASSERT_TRUE(SaveBmp24(path, ramp, nullptr));
+  logic_->ImportFile(path);
+  ASSERT_TRUE(view_.messages.empty());
+  const Image plain = Screen(1).drawn();
+  logic_->SetDither(true);
+  const Image dithered = Screen(1).drawn();
+  ASSERT_FALSE(SameImage(plain, dithered)) << "dithering changed the screen";
+  phone_->SetClientSize({2000, 1000});
+  phone_->SetBeforeAfter(true);
+  EXPECT_TRUE(SameImage(ShownScreen(0), plain)) << "before: the picture undithered";
+  EXPECT_TRUE(SameImage(ShownScreen(1), InPhoneColours(dithered))) << "after: as the phone shows it";
+}
+
 // The indicators are drawn over the view's copy, inside their rectangles
 // only; the screen's own pixels (what goes into the package) stay.
 TEST_F(PhoneViewTest, IndicatorsDrawInsideTheirRectanglesOverACopyOnly) {
