@@ -192,8 +192,14 @@ TEST_F(PlaceWindowTest, DisplayChoicesFromTheMenuOrTheirKeysAnywhere) {
   for (Qt::Key key : {Qt::Key_L, Qt::Key_G})
     QTest::keyClick(QApplication::focusWidget(), key, Qt::ControlModifier);
   EXPECT_EQ(lines->currentText(), "Y") << "the keys went to the window, not the text";
-  EXPECT_TRUE(test::SameImage(rendered(), phone));
   EXPECT_TRUE(form_->options().dither());
+  // Composed again dithered: every picture pixel is one the phone shows as
+  // it is, and the screen shows the phone's colours again.
+  const Image dithered_drawn = form_->theme().screen(1).drawn();
+  ASSERT_FALSE(test::SameImage(dithered_drawn, drawn)) << "dithering changed the screen";
+  Image dithered_phone = dithered_drawn;
+  ToPhoneColours(dithered_drawn, &dithered_phone);
+  EXPECT_TRUE(test::SameImage(rendered(), dithered_phone));
   menu_.clear();
   checked_.clear();
   QApplication::sendEvent(Screen(1), &menu_event);
