@@ -35,29 +35,6 @@ QString FromUtf8Path(const std::string& path) { return QString::fromStdString(pa
 // The pixel a toolkit position lies in.
 QPoint PixelAt(QPointF p) { return QPoint(qFloor(p.x()), qFloor(p.y())); }
 
-// Qt's key codes as the form logic names them.
-FormKey KeyOf(const QKeyEvent& event) {
-  if ((event.modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier) {
-    switch (event.key()) {
-      case Qt::Key_G:
-        return FormKey::kCtrlG;
-      case Qt::Key_L:
-        return FormKey::kCtrlL;
-      case Qt::Key_P:
-        return FormKey::kCtrlP;
-    }
-  }
-  switch (event.key()) {
-    case Qt::Key_Plus:
-      return FormKey::kPlus;
-    case Qt::Key_Minus:
-      return FormKey::kMinus;
-    case Qt::Key_Equal:
-      return FormKey::kEquals;
-    default:
-      return FormKey::kOther;
-  }
-}
 
 // The window's face at a size and stretch, measured as Qt lays it out.
 class QtMeasure : public TextMeasure {
@@ -336,7 +313,7 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
   // takes the key.
   if (event->type() == QEvent::KeyPress) {
     const auto* key = static_cast<QKeyEvent*>(event);
-    if (logic_->Shortcut(KeyOf(*key), key->isAutoRepeat())) return true;
+    if (logic_->Shortcut(FormKeyOf(*key), key->isAutoRepeat())) return true;
   }
   if (std::find(screens_.begin(), screens_.end(), widget) != screens_.end())
     return ScreenEvent(widget, event);
@@ -379,7 +356,7 @@ bool Form1::ScreenEvent(QWidget* screen, QEvent* event) {
       logic_->ScreenRelease();
       return true;
     case QEvent::KeyPress:
-      return logic_->ScreenKey(KeyOf(*static_cast<QKeyEvent*>(event)));
+      return logic_->ScreenKey(FormKeyOf(*static_cast<QKeyEvent*>(event)));
     case QEvent::ContextMenu: {
       QMenu menu(this);
       menu.setObjectName("placeMenu");

@@ -144,32 +144,6 @@ std::string WrapLines(const std::string& text, int width, const FontFit& fit, Te
   return lines + line;
 }
 
-// The platform's key codes as the form logic names them, with the state of
-// Ctrl, Alt and Shift as the message was sent. The plus and minus keys have
-// their own codes on every layout; letters are their capitals' codes.
-FormKey KeyOf(WPARAM key) {
-  const auto down = [](int vk) { return ::GetKeyState(vk) < 0; };
-  if (down(VK_CONTROL) && !down(VK_MENU) && !down(VK_SHIFT)) {
-    switch (key) {
-      case 'G':
-        return FormKey::kCtrlG;
-      case 'L':
-        return FormKey::kCtrlL;
-      case 'P':
-        return FormKey::kCtrlP;
-    }
-  }
-  switch (key) {
-    case VK_ADD:
-    case VK_OEM_PLUS:
-      return FormKey::kPlus;
-    case VK_SUBTRACT:
-    case VK_OEM_MINUS:
-      return FormKey::kMinus;
-    default:
-      return FormKey::kOther;
-  }
-}
 
 // The desktop's message font, the face every dialog uses.
 LOGFONTW MessageFont() {
@@ -611,7 +585,7 @@ bool Form1::ScreenEvent(HWND hwnd, const Picture&, UINT message, WPARAM wparam, 
       logic_->ScreenRelease();
       return true;
     case WM_KEYDOWN:
-      return logic_->ScreenKey(KeyOf(wparam));
+      return logic_->ScreenKey(FormKeyOf(wparam));
     case WM_CONTEXTMENU: {
       POINT at = client_at(lparam);
       if (lparam == -1) {  // from the keyboard: the screen's centre
@@ -729,7 +703,7 @@ bool Form1::PreTranslate(const MSG& msg) {
   // Taken before the control with the focus (a combo box's text) sees it,
   // and before it becomes a character.
   // Bit 30: the key was down already (a repeat).
-  if (msg.message == WM_KEYDOWN && logic_->Shortcut(KeyOf(msg.wParam), (msg.lParam >> 30) & 1))
+  if (msg.message == WM_KEYDOWN && logic_->Shortcut(FormKeyOf(msg.wParam), (msg.lParam >> 30) & 1))
     return true;
   if (msg.message == WM_KEYDOWN && msg.wParam == VK_TAB) {
     MoveFocus(::GetKeyState(VK_SHIFT) < 0 ? -1 : 1);
@@ -842,5 +816,32 @@ int Form1::SelectedTabIndex() const {
 
 std::string Form1::LinesText() const { return WindowText(by_name_.at("Lines")); }
 std::string Form1::WallpaperText() const { return WindowText(by_name_.at("wallpaper")); }
+
+// The platform's key codes as the form logic names them, with the state of
+// Ctrl, Alt and Shift as the message was sent. The plus and minus keys have
+// their own codes on every layout; letters are their capitals' codes.
+FormKey FormKeyOf(WPARAM key) {
+  const auto down = [](int vk) { return ::GetKeyState(vk) < 0; };
+  if (down(VK_CONTROL) && !down(VK_MENU) && !down(VK_SHIFT)) {
+    switch (key) {
+      case 'G':
+        return FormKey::kCtrlG;
+      case 'L':
+        return FormKey::kCtrlL;
+      case 'P':
+        return FormKey::kCtrlP;
+    }
+  }
+  switch (key) {
+    case VK_ADD:
+    case VK_OEM_PLUS:
+      return FormKey::kPlus;
+    case VK_SUBTRACT:
+    case VK_OEM_MINUS:
+      return FormKey::kMinus;
+    default:
+      return FormKey::kOther;
+  }
+}
 
 }  // namespace sz

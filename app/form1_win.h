@@ -26,6 +26,10 @@ namespace sz {
 
 class PhoneViewWin;
 
+// The platform's key codes as the form logic names them, with the state of
+// Ctrl, Alt and Shift as the message was sent (both Win32 windows).
+FormKey FormKeyOf(WPARAM key);
+
 class Form1 : private FormView {
  public:
   // Creates the window and its controls, not yet shown. `theme` has its work

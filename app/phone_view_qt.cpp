@@ -16,19 +16,6 @@
 namespace sz {
 namespace {
 
-// Qt's key codes as the logic names them, by the key's label.
-FormKey KeyOf(int key) {
-  switch (key) {
-    case Qt::Key_Plus:
-      return FormKey::kPlus;
-    case Qt::Key_Minus:
-      return FormKey::kMinus;
-    case Qt::Key_Equal:
-      return FormKey::kEquals;
-    default:
-      return FormKey::kOther;
-  }
-}
 
 }  // namespace
 
@@ -106,7 +93,7 @@ void PhoneViewQt::wheelEvent(QWheelEvent* event) {
 }
 
 void PhoneViewQt::keyPressEvent(QKeyEvent* event) {
-  if (!view_.Key(KeyOf(event->key()))) QWidget::keyPressEvent(event);
+  if (!view_.Key(FormKeyOf(*event))) QWidget::keyPressEvent(event);
 }
 
 void PhoneViewQt::contextMenuEvent(QContextMenuEvent* event) {

@@ -1,5 +1,7 @@
 #include "app/phone_view_win.h"
 
+#include "app/form1_win.h"
+
 #include <commctrl.h>
 
 #include <algorithm>
@@ -12,20 +14,6 @@ namespace {
 const wchar_t kPhoneViewClass[] = L"SkinwrightZorbPhoneView";
 constexpr DWORD kStyle = WS_OVERLAPPEDWINDOW;
 
-// The platform's key codes as the logic names them. The plus and minus
-// keys have their own codes on every layout.
-FormKey KeyOf(WPARAM key) {
-  switch (key) {
-    case VK_ADD:
-    case VK_OEM_PLUS:
-      return FormKey::kPlus;
-    case VK_SUBTRACT:
-    case VK_OEM_MINUS:
-      return FormKey::kMinus;
-    default:
-      return FormKey::kOther;
-  }
-}
 
 PixelPoint PointOf(LPARAM l) {
   return {static_cast<short>(LOWORD(l)), static_cast<short>(HIWORD(l))};
@@ -192,7 +180,7 @@ LRESULT PhoneViewWin::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       return 0;
     }
     case WM_KEYDOWN:
-      if (view_.Key(KeyOf(wparam))) return 0;
+      if (view_.Key(FormKeyOf(wparam))) return 0;
       break;
     case WM_CONTEXTMENU:
       ShowMenu(lparam);

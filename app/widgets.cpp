@@ -11,6 +11,29 @@
 
 namespace sz {
 
+FormKey FormKeyOf(const QKeyEvent& event) {
+  if ((event.modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier) {
+    switch (event.key()) {
+      case Qt::Key_G:
+        return FormKey::kCtrlG;
+      case Qt::Key_L:
+        return FormKey::kCtrlL;
+      case Qt::Key_P:
+        return FormKey::kCtrlP;
+    }
+  }
+  switch (event.key()) {
+    case Qt::Key_Plus:
+      return FormKey::kPlus;
+    case Qt::Key_Minus:
+      return FormKey::kMinus;
+    case Qt::Key_Equal:
+      return FormKey::kEquals;
+    default:
+      return FormKey::kOther;
+  }
+}
+
 static_assert(std::endian::native == std::endian::little,
               "WrapImage reads 0x00BBGGRR words as R, G, B, X bytes");
 

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include <QImage>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -20,6 +21,10 @@ namespace sz {
 QImage WrapImage(const Image& image);
 // A deep copy, for pictures that outlive the image (icon, credits).
 QImage CopyImage(const Image& image);
+
+// Qt's key codes as the form logic names them, by the key's label; Ctrl
+// with a letter only without Alt or Shift.
+FormKey FormKeyOf(const QKeyEvent& event);
 
 // Shows one picture surface: a one-pixel flat frame around the surface's drawn
 // image, at the surface's outer size. Listens to the surface: repaints on

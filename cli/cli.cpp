@@ -294,32 +294,25 @@ int RunCli(const CliArgs& args, const std::string& program_folder, std::ostream&
     log << MakeError("use", args.work_folder, "it is not a folder").message << '\n';
     return kCliBadArguments;
   }
-  if (!args.preview.empty()) {
-    const std::string own = WorkingNameOf(args.preview, absolute_work_folder, args.stamp != 0);
-    if (!own.empty()) {
-      log << MakeError("use", "--preview " + args.preview,
-                       "it names '" + own +
-                           "' in the work folder, which Save SIS writes or removes; choose "
-                           "another name")
-                 .message
-          << '\n';
-      return kCliBadArguments;
-    }
-  }
-  if (!args.output.empty()) {
-    // The work folder's own installation file is a plain save; any other
-    // name the export makes or removes there would be lost.
-    const std::string own = WorkingNameOf(args.output, absolute_work_folder, args.stamp != 0);
-    if (!own.empty() && own != kInstallationFile) {
-      log << MakeError("use", "--output " + args.output,
-                       "it names '" + own +
-                           "' in the work folder, which Save SIS writes or removes; choose "
-                           "another name")
-                 .message
-          << '\n';
-      return kCliBadArguments;
-    }
-  }
+  // A file of ours named by an option would be lost: told before any work.
+  // --output may name the work folder's own installation file (a plain
+  // save).
+  const auto names_working_file = [&](const char* option, const std::string& file,
+                                      const char* allowed) {
+    if (file.empty()) return false;
+    const std::string own = WorkingNameOf(file, absolute_work_folder, args.stamp != 0);
+    if (own.empty() || own == allowed) return false;
+    log << MakeError("use", std::string(option) + " " + file,
+                     "it names '" + own +
+                         "' in the work folder, which Save SIS writes or removes; choose "
+                         "another name")
+               .message
+        << '\n';
+    return true;
+  };
+  if (names_working_file("--preview", args.preview, "") ||
+      names_working_file("--output", args.output, kInstallationFile))
+    return kCliBadArguments;
   std::unique_ptr<Theme> theme = Theme::Load(program_folder, &err);
   if (!theme) {
     log << err.message << '\n';

@@ -18,18 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A smooth 240 x 260 gradient in all three channels, never white (every
-// channel 16..239), so banding shows and the white around a placed picture
-// stays apart from it.
-Image Gradient() {
-  constexpr int w = 240, h = 260;
-  Image img = Image::Make(w, h);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x)
-      img.At(x, y) = Rgb(16 + x * 223 / (w - 1), 16 + y * 223 / (h - 1),
-                         16 + (x + y) * 223 / (w + h - 2));
-  return img;
-}
 
 // FNV-1a, continuing from `h`.
 std::uint64_t Fnv1a64(const std::uint8_t* data, std::size_t size,
@@ -57,7 +45,9 @@ std::uint64_t InstalledHash(const Bytes& file) {
 
 class CliDitherTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(SaveBmp24(picture_, Gradient(), nullptr)); }
+  void SetUp() override {
+    ASSERT_TRUE(SaveBmp24(picture_, test::SmoothGradient(240, 260), nullptr));
+  }
 
   // The gradient on every palette, placed four ways: at the corner, fitted
   // (white above and below), filling, and moved right and down (white at the

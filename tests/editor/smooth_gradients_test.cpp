@@ -16,16 +16,6 @@ namespace {
 
 using test::SameImage;
 
-// A smooth gradient in all three channels, never white (each channel
-// 16..239), so the white around a placed picture stays apart from it.
-Image Gradient(int w, int h) {
-  Image img = Image::Make(w, h);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x)
-      img.At(x, y) = Rgb(16 + x * 223 / (w - 1), 16 + y * 223 / (h - 1),
-                         16 + (x + y) * 223 / (w + h - 2));
-  return img;
-}
 
 class SmoothGradientsTest : public test::ThemeTest {
  protected:
@@ -46,8 +36,8 @@ class SmoothGradientsTest : public test::ThemeTest {
 };
 
 TEST_F(SmoothGradientsTest, OnlyThePicturesPixelsAreDithered) {
-  const std::string small = Save("small.bmp", Gradient(100, 150));
-  const std::string big = Save("big.bmp", Gradient(300, 260));
+  const std::string small = Save("small.bmp", test::SmoothGradient(100, 150));
+  const std::string big = Save("big.bmp", test::SmoothGradient(300, 260));
   const Placement fill = PlacementFor(PlaceMode::kFill, 300, 260);
   const Placement fit = PlacementFor(PlaceMode::kFit, 300, 260);
   const Placement moved{-30, -40, 1};  // white at the top and the left
@@ -114,7 +104,7 @@ TEST_F(SmoothGradientsTest, OnlyThePicturesPixelsAreDithered) {
 // The import and a placement at the corner show the same dithered screen,
 // and dithering stays off by default.
 TEST_F(SmoothGradientsTest, ImportAndCornerPlacementAgreeAndDefaultIsOff) {
-  const std::string path = Save("g.bmp", Gradient(150, 240));
+  const std::string path = Save("g.bmp", test::SmoothGradient(150, 240));
   TextOptions options;
   options.dither_on = true;
   Error err;

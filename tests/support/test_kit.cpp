@@ -93,6 +93,15 @@ void CopyProgram(const std::string& from, const std::string& to) {
   ASSERT_FALSE(ec) << from << " -> " << to << ": " << ec.message();
 }
 
+Image SmoothGradient(int w, int h) {
+  Image img = Image::Make(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      img.At(x, y) = Rgb(16 + x * 223 / (w - 1), 16 + y * 223 / (h - 1),
+                         16 + (x + y) * 223 / (w + h - 2));
+  return img;
+}
+
 Image Crop(const Image& from, int x, int y, int w, int h) {
   Image out = Image::Make(w, h);
   for (int row = 0; row < h; ++row)

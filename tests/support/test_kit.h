@@ -43,6 +43,11 @@ void CopyProgram(const std::string& from, const std::string& to);
 // The w x h rectangle of `from` at (x, y), which must lie inside it.
 Image Crop(const Image& from, int x, int y, int w, int h);
 
+// A smooth w x h gradient in all three channels that is never white (each
+// channel 16..239): the phone's colours show it in bands, and the white
+// around a placed picture stays apart from it.
+Image SmoothGradient(int w, int h);
+
 // Where two pictures first differ ("size 3 x 2 vs 3 x 3", "pixel (4, 7):
 // 00FF00 vs 0000FF"), or "" when they are equal.
 std::string FirstDifference(const Image& got, const Image& want);
