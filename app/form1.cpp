@@ -87,7 +87,8 @@ Form1::Form1(std::unique_ptr<Theme> theme, const std::string& asset_folder, Seam
     };
   logic_ = std::make_unique<FormLogic>(
       std::move(theme), static_cast<FormView&>(*this),
-      FormLogic::Seams{seams_.export_setup, seams_.save_sis, seams_.settings_path});
+      FormLogic::Seams{seams_.export_setup, seams_.save_sis, seams_.settings_path,
+                       seams_.pictures_folder});
   setObjectName("Form1");
   setWindowTitle(kForm1Caption);
   // Fixed single border: a close box, no minimise or maximise box.
@@ -220,6 +221,7 @@ std::string Form1::AskFileToOpen(const OpenDialogRequest& request) {
   for (const FileFilter& f : request.filters)
     filters << QString("%1 (%2)").arg(f.description, QString(f.patterns).replace(';', ' '));
   dialog.setNameFilters(filters);
+  dialog.selectNameFilter(filters.value(request.selected_filter));
   if (seams_.run_modal(dialog) != QDialog::Accepted) return {};
   return Utf8Path(dialog.selectedFiles().value(0));
 }

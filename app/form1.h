@@ -49,6 +49,9 @@ class Form1 : public QWidget, private FormView {
     // The user's settings file (UserSettingsPath()); empty: the display
     // choices start as defaults and last for the run (tests).
     std::string settings_path;
+    // Where the Open dialog starts the first time (UserPicturesFolder());
+    // empty: the current folder (tests).
+    std::string pictures_folder;
   };
 
   // `theme` has its work folder set; `asset_folder` (ending in a separator)

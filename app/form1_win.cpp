@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "app/phone_view_win.h"
+#include "os/process.h"
 #include "os/win32_win.h"
 
 namespace sz {
@@ -323,6 +324,9 @@ Form1::Form1(std::unique_ptr<Theme> theme, const std::string& asset_folder,
                             frame.bottom - frame.top, nullptr, nullptr, instance, this);
   FormLogic::Seams seams;
   seams.settings_path = settings_path;
+  // Form1 is the program's own window: the Open dialog starts in the user's
+  // pictures the first time.
+  seams.pictures_folder = UserPicturesFolder();
   logic_ = std::make_unique<FormLogic>(std::move(theme), static_cast<FormView&>(*this), seams);
 
   icon_ = MakeIcon(AssetPicture(asset_folder + kIconFile));
@@ -757,7 +761,7 @@ std::string Form1::AskFileToOpen(const OpenDialogRequest& request) {
   dialog.lStructSize = sizeof dialog;
   dialog.hwndOwner = hwnd_;
   dialog.lpstrFilter = filter.c_str();
-  dialog.nFilterIndex = 1;
+  dialog.nFilterIndex = DWORD(request.selected_filter + 1);  // counted from 1
   dialog.lpstrFile = file.data();
   dialog.nMaxFile = DWORD(file.size());
   dialog.lpstrTitle = title.c_str();

@@ -172,6 +172,13 @@ FormLogic::FormLogic(std::unique_ptr<Theme> theme, FormView& view, Seams seams)
   const Settings settings = Settings::Read(seams_.settings_path);
   phone_colours_ = settings.Flag(kPhoneColoursSetting, true);
   dither_ = options_.dither_ = settings.Flag(kSmoothGradientsSetting, false);
+  // The Open dialog starts where a file was last opened from, while that
+  // folder is there; else in the user's pictures, never among the
+  // program's own files.
+  open_folder_ = settings.Value(kOpenFolderSetting);
+  std::error_code ec;
+  if (open_folder_.empty() || !std::filesystem::is_directory(PathFromUtf8(open_folder_), ec))
+    open_folder_ = seams_.pictures_folder;
   RememberScreens();
 }
 
@@ -203,15 +210,18 @@ void FormLogic::TabStrip1Click() { theme_->screen(SelectedPalette()).BringToFron
 
 void FormLogic::Command1Click() {
   // CMDialogBMP: its file name starts empty every time; it opens in the
-  // folder last chosen from.
+  // folder last chosen from, with the entry that lists every kind of file
+  // the program reads chosen.
   const OpenDialogRequest request{
       "BMP, JPG, GIF",
       {{"Images", "*.bmp;*.jpg;*.gif"},
        {"All pictures and themes", "*.bmp;*.jpg;*.jpeg;*.gif;*.png;*.sis"}},
-      open_folder_};
+      open_folder_,
+      1};
   const std::string path = view_.AskFileToOpen(request);
   if (path.empty()) return;
   open_folder_ = Utf8FromPath(PathFromUtf8(path).parent_path());
+  RememberText(kOpenFolderSetting, open_folder_);
   ImportFile(path);
 }
 
@@ -312,6 +322,7 @@ const std::array<ViewMenuEntry, 3> kViewMenu = {{
 }};
 const char* const kPhoneColoursSetting = "phone-colours";
 const char* const kSmoothGradientsSetting = "smooth-gradients";
+const char* const kOpenFolderSetting = "open-folder";
 
 void FormLogic::SetPhoneColours(bool on) {
   if (on == phone_colours_) return;
@@ -338,12 +349,15 @@ void FormLogic::SetDither(bool on) {
   Remember(kSmoothGradientsSetting, on);
 }
 
-void FormLogic::Remember(const char* key, bool on) {
-  if (seams_.settings_path.empty()) return;
+void FormLogic::Remember(const char* key, bool on) { RememberText(key, on ? "on" : "off"); }
+
+void FormLogic::RememberText(const char* key, const std::string& value) {
+  // A value the file's lines cannot hold is not kept.
+  if (seams_.settings_path.empty() || value.find_first_of("\r\n") != std::string::npos) return;
   // Read again first: another run of the program may have saved a choice
   // of its own since.
   Settings settings = Settings::Read(seams_.settings_path);
-  settings.SetFlag(key, on);
+  settings.Set(key, value);
   Error err;
   if (settings.Write(seams_.settings_path, &err) || told_settings_failure_) return;
   told_settings_failure_ = true;

@@ -90,6 +90,7 @@ struct OpenDialogRequest {
   // The dialog's own entry, then every kind of file the program opens.
   FileFilter filters[2];
   std::string start_folder;  // the folder last chosen from; empty: the current one
+  int selected_filter = 1;   // the entry of `filters` chosen when it opens
 };
 
 enum class ControlKind {
@@ -253,6 +254,8 @@ extern const std::array<ViewMenuEntry, 3> kViewMenu;
 // or "off" each.
 extern const char* const kPhoneColoursSetting;     // "phone-colours"
 extern const char* const kSmoothGradientsSetting;  // "smooth-gradients"
+// The folder the Open dialog last opened a file from, kept between runs.
+extern const char* const kOpenFolderSetting;  // "open-folder"
 
 // Form1's event routines over a theme and a view.
 class FormLogic {
@@ -267,6 +270,9 @@ class FormLogic {
     // choices are read at the start and saved when changed. Empty (tests):
     // the defaults, and choices last for the run.
     std::string settings_path;
+    // Where the Open dialog starts when no folder was chosen from before
+    // (UserPicturesFolder()); empty (tests): the current folder.
+    std::string pictures_folder;
   };
 
   // `theme` has its work folder set. The view must outlive the logic.
@@ -418,6 +424,7 @@ class FormLogic {
   std::array<Image, kPaletteCount> shown_;  // Shown()'s buffers, by palette - 1
   // Saves one choice in the settings; the first failure of a run is told.
   void Remember(const char* key, bool on);
+  void RememberText(const char* key, const std::string& value);
   bool told_settings_failure_ = false;
   // The screens as they were at the start or as the last theme opened left
   // them: a screen that differs was changed by the user. Comparing pixels

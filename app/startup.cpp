@@ -7,6 +7,7 @@
 #include "app/form1.h"
 #include "app/form_logic.h"
 #include "editor/theme.h"
+#include "os/process.h"
 #include "os/settings.h"
 
 namespace sz {
@@ -57,6 +58,7 @@ class QtHost : public ProgramHost {
   void ShowWindow(std::unique_ptr<Theme> theme, const std::string& asset_folder) override {
     Form1::Seams seams;
     seams.settings_path = UserSettingsPath();
+    seams.pictures_folder = UserPicturesFolder();
     form_ = std::make_unique<Form1>(std::move(theme), asset_folder, std::move(seams));
     if (on_shown_) new FirstPaint(*form_, on_shown_);
     form_->show();

@@ -114,6 +114,13 @@ std::string ThisProgramFolder();
 // Only named here; it may not exist yet.
 std::string UserWorkFolder();
 
+// The user's pictures folder, where the Open dialog starts the first time:
+// on POSIX the XDG_PICTURES_DIR of "$XDG_CONFIG_HOME/user-dirs.dirs" (or
+// "~/.config/user-dirs.dirs"), else "~/Pictures", else the home folder, the
+// first that is a folder; on Windows the shell's My Pictures. "" when none
+// is found.
+std::string UserPicturesFolder();
+
 // Whether this process can make files in `folder`, found by making (and
 // removing) one: permission bits alone mislead (root ignores them, a
 // read-only mount overrides them).

@@ -1,5 +1,6 @@
 #include "os/process.h"
 
+#include "os/file_util.h"
 #include "os/stop.h"
 
 #include <fcntl.h>
@@ -246,6 +247,41 @@ std::string UserWorkFolder() {
   const char* home = std::getenv("HOME");
   if (!home || !home[0]) return "";
   return WithSlash(home) + ".local/share/skinwright-zorb/";
+}
+
+std::string UserPicturesFolder() {
+  const char* home_env = std::getenv("HOME");
+  const std::string home = home_env && home_env[0] == '/' ? home_env : "";
+  const auto is_folder = [](const std::string& path) {
+    struct stat st{};
+    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  };
+  // The line xdg-user-dirs writes: XDG_PICTURES_DIR="$HOME/Pictures", the
+  // path absolute or under $HOME.
+  const char* config_home = std::getenv("XDG_CONFIG_HOME");
+  const std::string dirs_file =
+      config_home && config_home[0] == '/' ? WithSlash(config_home) + "user-dirs.dirs"
+      : home.empty()                       ? ""
+                                           : WithSlash(home) + ".config/user-dirs.dirs";
+  Bytes text;
+  if (!dirs_file.empty() && ReadWholeFile(dirs_file, &text, nullptr, 64 * 1024)) {
+    std::string line;
+    for (std::size_t i = 0; i <= text.size(); ++i) {
+      if (i < text.size() && text[i] != '\n') {
+        line += static_cast<char>(text[i]);
+        continue;
+      }
+      constexpr std::string_view kKey = "XDG_PICTURES_DIR=\"";
+      if (line.rfind(kKey, 0) == 0 && line.size() > kKey.size() && line.back() == '"') {
+        std::string path = line.substr(kKey.size(), line.size() - kKey.size() - 1);
+        if (path.rfind("$HOME", 0) == 0 && !home.empty()) path = home + path.substr(5);
+        if (path[0] == '/' && is_folder(path)) return path;
+      }
+      line.clear();
+    }
+  }
+  if (!home.empty() && is_folder(WithSlash(home) + "Pictures")) return WithSlash(home) + "Pictures";
+  return is_folder(home) ? home : "";
 }
 
 bool CanWriteInFolder(const std::string& folder) {

@@ -1,4 +1,5 @@
 #include <windows.h>
+#include <shlobj.h>
 
 #include <algorithm>
 #include <chrono>
@@ -164,6 +165,13 @@ std::string UserWorkFolder() {
   folder.resize(::GetEnvironmentVariableW(L"LOCALAPPDATA", folder.data(), size));
   if (folder.empty()) return "";
   return Utf8FromUtf16(WithBackslash(folder) + L"Skinwright Zorb\\");
+}
+
+std::string UserPicturesFolder() {
+  wchar_t folder[MAX_PATH] = {};
+  if (FAILED(::SHGetFolderPathW(nullptr, CSIDL_MYPICTURES, nullptr, SHGFP_TYPE_CURRENT, folder)))
+    return "";
+  return Utf8FromUtf16(folder);
 }
 
 bool CanWriteInFolder(const std::string& folder) {

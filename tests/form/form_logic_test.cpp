@@ -308,6 +308,7 @@ TEST_F(FormLogicTest, OpenDialogImportsIntoSelectedPaletteWithOptionsAsTyped) {
   EXPECT_STREQ(view_.requests[0].filters[1].description, "All pictures and themes");
   EXPECT_STREQ(view_.requests[0].filters[1].patterns, "*.bmp;*.jpg;*.jpeg;*.gif;*.png;*.sis");
   EXPECT_EQ(view_.requests[0].start_folder, "");
+  EXPECT_EQ(view_.requests[0].selected_filter, 1) << "every kind of file the program reads";
   EXPECT_TRUE(view_.messages.empty());
   TextOptions off;
   off.lines_text = "y";
@@ -942,6 +943,40 @@ TEST_F(FormLogicTest, ShortcutsRunTheViewMenuOtherKeysPass) {
   logic_->RunViewAction(ViewAction::kPhoneView);
   EXPECT_EQ(view_.events, std::vector<std::string>{"phone view"});
   ExpectScreensAsTwin();
+}
+
+// The Open dialog starts in the user's pictures the first time, then where a
+// file was last opened from, in this run and the next; a remembered folder
+// that is gone sends it back to the pictures.
+TEST_F(FormLogicTest, OpenDialogStartsInThePicturesThenWhereTheLastFileCameFrom) {
+  const std::string settings = folder_ / "config/settings";
+  const std::string pictures = folder_ / "Pictures";
+  const std::string elsewhere = folder_ / "elsewhere";
+  fs::create_directories(pictures);
+  fs::create_directories(elsewhere);
+  auto start = [&] {
+    FormLogic::Seams seams;
+    seams.settings_path = settings;
+    seams.pictures_folder = pictures;
+    return std::make_unique<FormLogic>(LoadTheme(folder_.path()), view_, seams);
+  };
+  const std::string picture = elsewhere + "/p.bmp";
+  ASSERT_TRUE(SaveBmp24(picture, Stripes(), nullptr));
+  auto first = start();
+  view_.answer = picture;
+  first->Command1Click();
+  view_.answer.clear();
+  first->Command1Click();
+  auto second = start();
+  second->Command1Click();
+  fs::remove_all(elsewhere);
+  auto third = start();
+  third->Command1Click();
+  ASSERT_EQ(view_.requests.size(), 4u);
+  EXPECT_EQ(view_.requests[0].start_folder, pictures) << "the first time";
+  EXPECT_EQ(fs::path(view_.requests[1].start_folder), fs::path(elsewhere)) << "in the same run";
+  EXPECT_EQ(fs::path(view_.requests[2].start_folder), fs::path(elsewhere)) << "the next run";
+  EXPECT_EQ(view_.requests[3].start_folder, pictures) << "the remembered folder is gone";
 }
 
 // The display choices come from the user's settings at the start and are

@@ -140,6 +140,7 @@ class Form1Test : public testing::Test {
       auto& files = dynamic_cast<QFileDialog&>(dialog);
       seen_title_ = files.windowTitle();
       seen_filters_ = files.nameFilters();
+      seen_filter_ = files.selectedNameFilter();
       dialog.setModal(true);
       dialog.show();
       auto* edit = dialog.findChild<QLineEdit*>("fileNameEdit");
@@ -172,6 +173,7 @@ class Form1Test : public testing::Test {
   std::function<ExportResult(Theme&, const Options&, const ExportSetup&)> save_sis_ = SaveSis;
   QString seen_title_, seen_name_;
   QStringList seen_filters_;
+  QString seen_filter_;
 };
 
 TEST_F(Form1Test, WindowAndControlsAsLaidOut) {
@@ -381,6 +383,7 @@ TEST_F(Form1Test, OpenDialogImportsIntoSelectedPalette) {
   EXPECT_EQ(seen_title_, "BMP, JPG, GIF");
   EXPECT_EQ(seen_filters_, (QStringList{"Images (*.bmp *.jpg *.gif)",
                                         "All pictures and themes (*.bmp *.jpg *.jpeg *.gif *.png *.sis)"}));
+  EXPECT_EQ(seen_filter_, seen_filters_.value(1)) << "every kind of file the program reads";
   EXPECT_EQ(seen_name_, "");
   EXPECT_TRUE(messages_.empty());
 
