@@ -969,7 +969,7 @@ TEST_F(FormLogicTest, OpenDialogStartsInThePicturesThenWhereTheLastFileCameFrom)
   first->Command1Click();
   auto second = start();
   second->Command1Click();
-  fs::remove_all(elsewhere);
+  test::WriteText(settings, "open-folder=" + folder_ / "gone" + "\n");
   auto third = start();
   third->Command1Click();
   ASSERT_EQ(view_.requests.size(), 4u);

@@ -360,8 +360,9 @@ int main(int argc, char** argv) {
   WaitFor([&] { return (dialog = FindDialog(L"BMP, JPG, GIF")) != nullptr; }, kShowTimeout);
   Check(dialog != nullptr, "Command1 opens the Open dialog titled \"BMP, JPG, GIF\"");
   if (dialog) {
-    Check(ControlText(dialog, 0x470) == "Images", "its file types are \"Images\"",
-          ControlText(dialog, 0x470));  // cmb1, the file type box
+    // 0x470 is cmb1, the file type box.
+    Check(ControlText(dialog, 0x470) == "All pictures and themes",
+          "it opens listing every kind of file the program reads", ControlText(dialog, 0x470));
     ::SetForegroundWindow(dialog);
     TypeText(sz::Utf16FromUtf8(picture));
     PressKey(VK_RETURN);
