@@ -31,9 +31,11 @@
 
 #include "bench/bench_util.h"
 #include "pictures/picture_file.h"
+#include "tests/support/png_chunk.h"
 
 namespace fs = std::filesystem;
 using namespace sz;
+using sz::test::PngChunk;
 
 namespace {
 
@@ -73,18 +75,6 @@ void WriteEmptyHugePng(const std::string& path) {
   if (!WriteFileAtomic(path, file, &err)) std::abort();
 }
 
-Bytes Chunk(const char* type, const Bytes& data) {
-  Bytes out;
-  const std::uint32_t n = static_cast<std::uint32_t>(data.size());
-  for (int shift : {24, 16, 8, 0}) out.push_back(static_cast<std::uint8_t>(n >> shift));
-  out.insert(out.end(), type, type + 4);
-  out.insert(out.end(), data.begin(), data.end());
-  uLong crc = crc32(0, reinterpret_cast<const Bytef*>(type), 4);
-  crc = crc32(crc, data.data(), static_cast<uInt>(data.size()));
-  for (int shift : {24, 16, 8, 0}) out.push_back(static_cast<std::uint8_t>(crc >> shift));
-  return out;
-}
-
 // A 13 x 9 grey PNG whose header is followed by `count` zTXt chunks, each
 // 7.9 MB of text deflated (libpng inflates up to 8 MB of one chunk).
 void WriteTextBombPng(const std::string& path, int count) {
@@ -97,7 +87,7 @@ void WriteTextBombPng(const std::string& path, int count) {
   deflated.resize(size);
   Bytes ztxt = {'C', 'o', 'm', 'm', 'e', 'n', 't', 0, 0};  // keyword, its end, compression method
   ztxt.insert(ztxt.end(), deflated.begin(), deflated.end());
-  const Bytes text_chunk = Chunk("zTXt", ztxt);
+  const Bytes text_chunk = PngChunk("zTXt", ztxt);
   Bytes pixels(9 * 14, 0x80);  // 9 rows: filter byte 0, 13 grey samples
   for (int y = 0; y < 9; ++y) pixels[static_cast<std::size_t>(y) * 14] = 0;
   Bytes idat(compressBound(static_cast<uLong>(pixels.size())));
@@ -105,10 +95,10 @@ void WriteTextBombPng(const std::string& path, int count) {
   if (compress2(idat.data(), &idat_size, pixels.data(), static_cast<uLong>(pixels.size()), 9) != Z_OK) std::abort();
   idat.resize(idat_size);
   Bytes file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  const Bytes header = Chunk("IHDR", {0, 0, 0, 13, 0, 0, 0, 9, 8, 0, 0, 0, 0});  // 13 x 9, 8-bit grey
+  const Bytes header = PngChunk("IHDR", {0, 0, 0, 13, 0, 0, 0, 9, 8, 0, 0, 0, 0});  // 13 x 9, 8-bit grey
   file.insert(file.end(), header.begin(), header.end());
   for (int i = 0; i < count; ++i) file.insert(file.end(), text_chunk.begin(), text_chunk.end());
-  for (const Bytes& c : {Chunk("IDAT", idat), Chunk("IEND", {})}) file.insert(file.end(), c.begin(), c.end());
+  for (const Bytes& c : {PngChunk("IDAT", idat), PngChunk("IEND", {})}) file.insert(file.end(), c.begin(), c.end());
   Error err;
   if (!WriteFileAtomic(path, file, &err)) std::abort();
 }

@@ -186,38 +186,45 @@ bool PlacedPicture::Compose(const Placement& placement, Image* screen, Error* er
   return true;
 }
 
-bool PlacePicture(Theme& theme, int palette, const Placement& placement, const Options& options,
-                  Error* err) {
-  if (palette < 1 || palette > kPaletteCount)
-    return Fail(err, "place", "palette " + std::to_string(palette), "there is no such palette");
-  if (theme.placed(palette).empty())
-    return Fail(err, "place", "palette " + std::to_string(palette), "no picture was imported into it");
-  Image composed;
-  ScreenRect covered;
-  if (!theme.placed(palette).Compose(placement, &composed, err, &covered)) return false;
-  if (options.dither()) DitherPictureArea(&composed, covered);
-  HDC composed_dc = CreateImageDC(&composed);
-  BitBlt(theme.screen(palette).dc(), 0, 0, kScreenWidth, kScreenHeight, composed_dc, 0, 0, SRCCOPY);
-  ReleaseImageDC(composed_dc);
-  DrawDecorations(theme, palette, options);
-  return true;
-}
+namespace {
 
-bool ComposeScreen(Theme& theme, int palette, const Options& options, Image* out, Error* err) {
+// The screen under `placement` with everything PlacePicture draws: the
+// picture (dithered when the options say so) and the decorations over it.
+// On success the placement is taken.
+bool ComposeAt(Theme& theme, int palette, const Placement& placement, const Options& options,
+               Image* out, Error* err) {
   if (palette < 1 || palette > kPaletteCount)
     return Fail(err, "place", "palette " + std::to_string(palette), "there is no such palette");
   PlacedPicture& placed = theme.placed(palette);
   if (placed.empty())
     return Fail(err, "place", "palette " + std::to_string(palette), "no picture was imported into it");
-  Image composed;
   ScreenRect covered;
-  if (!placed.Compose(placed.placement(), &composed, err, &covered)) return false;
-  if (options.dither()) DitherPictureArea(&composed, covered);
-  HDC composed_dc = CreateImageDC(&composed);
+  if (!placed.Compose(placement, out, err, &covered)) return false;
+  if (options.dither()) DitherPictureArea(out, covered);
+  HDC composed_dc = CreateImageDC(out);
   DrawDecorationsOn(theme, palette, options, composed_dc);
   ReleaseImageDC(composed_dc);
-  *out = std::move(composed);
   return true;
+}
+
+}  // namespace
+
+bool PlacePicture(Theme& theme, int palette, const Placement& placement, const Options& options,
+                  Error* err) {
+  Image composed;
+  if (!ComposeAt(theme, palette, placement, options, &composed, err)) return false;
+  Surface& screen = theme.screen(palette);
+  HDC composed_dc = CreateImageDC(&composed);
+  BitBlt(screen.dc(), 0, 0, kScreenWidth, kScreenHeight, composed_dc, 0, 0, SRCCOPY);
+  ReleaseImageDC(composed_dc);
+  screen.Refresh();
+  return true;
+}
+
+bool ComposeScreen(Theme& theme, int palette, const Options& options, Image* out, Error* err) {
+  const bool known = palette >= 1 && palette <= kPaletteCount;
+  return ComposeAt(theme, palette, known ? theme.placed(palette).placement() : Placement{}, options,
+                   out, err);
 }
 
 }  // namespace sz

@@ -14,6 +14,7 @@
 
 #include "pictures/picture_file.h"
 #include "tests/pictures/picture_test_util.h"
+#include "tests/support/png_chunk.h"
 
 namespace sz {
 namespace {
@@ -397,18 +398,6 @@ class HeapWatchingSource final : public ByteSource {
 };
 #endif
 
-Bytes Chunk(const char* type, const Bytes& data) {
-  Bytes out;
-  const std::uint32_t n = static_cast<std::uint32_t>(data.size());
-  for (int shift : {24, 16, 8, 0}) out.push_back(static_cast<std::uint8_t>(n >> shift));
-  out.insert(out.end(), type, type + 4);
-  out.insert(out.end(), data.begin(), data.end());
-  uLong crc = crc32(0, reinterpret_cast<const Bytef*>(type), 4);
-  crc = crc32(crc, data.data(), static_cast<uInt>(data.size()));
-  for (int shift : {24, 16, 8, 0}) out.push_back(static_cast<std::uint8_t>(crc >> shift));
-  return out;
-}
-
 TEST(PngPicture, TextAndProfileChunksAreSkipped) {
   Image want;
   const Bytes plain = WritePng({"RGB 8", PNG_COLOR_TYPE_RGB, 8}, &want);
@@ -425,10 +414,10 @@ TEST(PngPicture, TextAndProfileChunksAreSkipped) {
     data.insert(data.end(), tail.begin(), tail.end());
     return data;
   };
-  Bytes extra = Chunk("gAMA", {0, 0, 0xB1, 0x8F});
-  for (const Bytes& c : {Chunk("sBIT", {5, 6, 5}), Chunk("bKGD", {0, 0, 0, 0, 0, 0}),
-                         Chunk("tEXt", keyword_and("Comment", {'h', 'i'})),
-                         Chunk("iCCP", keyword_and("icc", [&] {
+  Bytes extra = test::PngChunk("gAMA", {0, 0, 0xB1, 0x8F});
+  for (const Bytes& c : {test::PngChunk("sBIT", {5, 6, 5}), test::PngChunk("bKGD", {0, 0, 0, 0, 0, 0}),
+                         test::PngChunk("tEXt", keyword_and("Comment", {'h', 'i'})),
+                         test::PngChunk("iCCP", keyword_and("icc", [&] {
                                  Bytes d = {0};  // compression method, then the profile
                                  d.insert(d.end(), deflated.begin(), deflated.end());
                                  return d;
@@ -437,7 +426,7 @@ TEST(PngPicture, TextAndProfileChunksAreSkipped) {
   for (int i = 0; i < 24; ++i) {
     Bytes d = {0};  // compression method
     d.insert(d.end(), deflated.begin(), deflated.end());
-    const Bytes c = Chunk("zTXt", keyword_and("Comment", d));
+    const Bytes c = test::PngChunk("zTXt", keyword_and("Comment", d));
     extra.insert(extra.end(), c.begin(), c.end());
   }
   Bytes file = plain;
