@@ -1,6 +1,7 @@
 #include "app/form_logic.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -36,8 +37,8 @@ const char* const kLabel3Text = "Lines around:";
 
 const char* const kForm1Caption = "Skinwright Zorb v3.14";
 const char* const kMessageTitle = "Skinwright Zorb";
-const std::array<const char*, 6> kFocusOrder = {"TabStrip1", "Command1", "Command2",
-                                                "wallpaper", "Lines",    "test"};
+const std::array<const char*, 7> kFocusOrder = {"TabStrip1", "pWindow", "Command1", "Command2",
+                                                "wallpaper", "Lines",   "test"};
 
 std::string Credits() {
   // The address goes without "http://www." to fit the narrow label.
@@ -107,8 +108,12 @@ std::vector<Control> Form1Controls(Theme& theme, const std::string& asset_folder
   tabs.items.assign(kPaletteCaptions.begin(), kPaletteCaptions.end());
   tabs.command = Command::kTabStrip1Click;
   tabs.takes_focus = true;
-  // The palette screens, palette 1 frontmost.
-  for (int p = kPaletteCount; p >= 1; --p) add_surface(theme.screen(p));
+  // The palette screens, palette 1 frontmost; each takes the focus (the
+  // selected one is in the Tab key's order).
+  for (int p = kPaletteCount; p >= 1; --p) {
+    add_surface(theme.screen(p));
+    controls.back().takes_focus = true;
+  }
 
   add_combo("wallpaper", kWallpaper, {"1", "2", "3", "4"});
   Control& test = add(ControlKind::kButton, "test", kTest);
@@ -167,8 +172,17 @@ FontFit FitFont(double start_points, int dpi, TextMeasure& measure) {
 }
 
 FormLogic::FormLogic(std::unique_ptr<Theme> theme, FormView& view, Seams seams)
-    : theme_(std::move(theme)), view_(view), seams_(std::move(seams)), options_(view) {
+    : theme_(std::move(theme)),
+      view_(view),
+      seams_(std::move(seams)),
+      options_(view),
+      history_(ThemeState{}) {
   if (!seams_.save_sis) seams_.save_sis = SaveSis;
+  if (!seams_.clock)
+    seams_.clock = [] {
+      return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+          .count();
+    };
   const Settings settings = Settings::Read(seams_.settings_path);
   phone_colours_ = settings.Flag(kPhoneColoursSetting, true);
   dither_ = options_.dither_ = settings.Flag(kSmoothGradientsSetting, false);
@@ -179,7 +193,16 @@ FormLogic::FormLogic(std::unique_ptr<Theme> theme, FormView& view, Seams seams)
   std::error_code ec;
   if (open_folder_.empty() || !std::filesystem::is_directory(PathFromUtf8(open_folder_), ec))
     open_folder_ = seams_.pictures_folder;
+  save_folder_ = settings.Value(kSaveFolderSetting);
+  if (save_folder_.empty() || !std::filesystem::is_directory(PathFromUtf8(save_folder_), ec))
+    save_folder_ = theme_->work_folder;
   RememberScreens();
+  // The history starts from the screens as they are and the combo boxes'
+  // starting texts (the view may not have made its controls yet).
+  ThemeState start;
+  for (int p = 1; p <= kPaletteCount; ++p) start.screens[p - 1] = KeptScreen(*theme_, p);
+  start.dither = dither_;
+  history_ = History(std::move(start));
 }
 
 void FormLogic::Run(Command command) {
@@ -235,23 +258,156 @@ void FormLogic::ImportFile(const std::string& path) {
   };
   OpenedFile opened;
   Error err;
-  if (!OpenFileIntoTheme(*theme_, SelectedPalette(), path, options_, may_replace_screens, &opened,
-                         &err)) {
+  const int palette = SelectedPalette();
+  if (!OpenFileIntoTheme(*theme_, palette, path, options_, may_replace_screens, &opened, &err)) {
     view_.ShowMessage({true, err.message, {}});
     return;
   }
+  ThemeState next = Observed();
+  if (opened.kind == OpenedKind::kPicture) {
+    next.screens[palette - 1] = PictureScreen(*theme_, palette);
+    Record(std::move(next));
+    return;
+  }
   if (opened.kind != OpenedKind::kTheme) return;
+  setting_texts_ = true;
   view_.SetOptionTexts(opened.lines_text, opened.wallpaper_text);
+  setting_texts_ = false;
   RememberScreens();
+  for (int p = 1; p <= kPaletteCount; ++p) next.screens[p - 1] = KeptScreen(*theme_, p);
+  Record(std::move(next));
 }
 
-void FormLogic::Command2Click() {
+ThemeState FormLogic::Observed() {
+  ThemeState state = history_.current();
+  for (int p = 1; p <= kPaletteCount; ++p) {
+    const PlacedPicture& placed = theme_->placed(p);
+    const ScreenSource& source = state.screens[p - 1];
+    if (!placed.empty() && (source.picture != placed.file() || source.placement != placed.placement()))
+      state.screens[p - 1] = PictureScreen(*theme_, p);
+  }
+  state.lines_text = options_.lines();
+  state.wallpaper_text = options_.wallpaper();
+  state.dither = dither_;
+  return state;
+}
+
+void FormLogic::Record(ThemeState next, const std::string& burst) {
+  next.lines_text = options_.lines();
+  next.wallpaper_text = options_.wallpaper();
+  next.dither = dither_;
+  const ThemeState& now = history_.current();
+  bool same = next.lines_text == now.lines_text && next.wallpaper_text == now.wallpaper_text &&
+              next.dither == now.dither;
+  for (int p = 0; same && p < kPaletteCount; ++p) same = next.screens[p].SameAs(now.screens[p]);
+  if (same) return;
+  // Steps of one kind in quick succession are one step; any other step, or
+  // a pause, ends the burst.
+  std::string name;
+  if (!burst.empty()) {
+    const double at = seams_.clock();
+    if (burst != burst_kind_ || at - burst_at_ > kBurstSeconds) ++burst_serial_;
+    burst_at_ = at;
+    name = burst + " " + std::to_string(burst_serial_);
+  }
+  burst_kind_ = burst;
+  history_.Record(std::move(next), name);
+}
+
+void FormLogic::Undo() {
+  if (saving_ || !history_.CanUndo()) return;
+  ScreenRelease();
+  const ThemeState from = history_.current();
+  if (!GoTo(from, history_.Undo())) history_.Redo();
+  burst_kind_.clear();
+}
+
+void FormLogic::Redo() {
+  if (saving_ || !history_.CanRedo()) return;
+  ScreenRelease();
+  const ThemeState from = history_.current();
+  if (!GoTo(from, history_.Redo())) history_.Undo();
+  burst_kind_.clear();
+}
+
+bool FormLogic::GoTo(const ThemeState& from, const ThemeState& to) {
+  Error err;
+  if (!ApplyState(*theme_, from, to, &err)) {
+    // The screens made before the one that failed go back.
+    Error ignored;
+    ApplyState(*theme_, to, from, &ignored);
+    view_.ShowMessage({true, err.message, {}});
+    return false;
+  }
+  setting_texts_ = true;
+  view_.SetOptionTexts(to.lines_text, to.wallpaper_text);
+  setting_texts_ = false;
+  if (to.dither != dither_) {
+    dither_ = options_.dither_ = to.dither;
+    Remember(kSmoothGradientsSetting, dither_);
+  }
+  return true;
+}
+
+void FormLogic::RemakePictures(const ThemeState& to) {
+  const TextOptions options = to.options();
+  std::string failures;
+  for (int p = 1; p <= kPaletteCount; ++p) {
+    const ScreenSource& source = to.screens[p - 1];
+    if (!source.picture) continue;
+    Error err;
+    if (!MakeScreen(*theme_, p, source, options, &err))
+      failures += (failures.empty() ? "" : "\n") + err.message;
+  }
+  if (!failures.empty()) view_.ShowMessage({true, failures, {}, {}});
+}
+
+void FormLogic::OptionsEdited() {
+  if (setting_texts_) return;
+  ThemeState next = Observed();
+  if (LinesOn(next.options()) != LinesOn(history_.current().options())) RemakePictures(next);
+  const bool lines = next.lines_text != history_.current().lines_text;
+  Record(std::move(next), lines ? "lines" : "wallpaper");
+}
+
+void FormLogic::Command2Click() { Save(""); }
+
+void FormLogic::SaveSisAs() {
+  if (saving_) return;
+  const SaveDialogRequest request{
+      "Save SIS as", {"Installation files", "*.sis"}, save_folder_, kInstallationFile};
+  std::string path = view_.AskFileToSave(request);
+  if (path.empty()) return;
+  std::filesystem::path chosen = PathFromUtf8(path);
+  // Whatever the dialog did, a name without an ending gets the package's.
+  if (!chosen.has_extension()) {
+    chosen += ".sis";
+    path = Utf8FromPath(chosen);
+  }
+  save_folder_ = Utf8FromPath(chosen.parent_path());
+  RememberText(kSaveFolderSetting, save_folder_);
+  // One of the export's own files would be lost, or lose the package.
+  const std::string own = WorkingNameOf(path, theme_->work_folder, true);
+  if (!own.empty() && own != kInstallationFile) {
+    view_.ShowMessage({true,
+                       MakeError("save", path,
+                                 "it names '" + own +
+                                     "' in the work folder, which Save SIS writes or removes; "
+                                     "choose another name")
+                           .message,
+                       {}});
+    return;
+  }
+  Save(path);
+}
+
+bool FormLogic::Save(const std::string& save_as) {
   // A wallpaper text that could add lines to the package script is refused
   // before the export writes anything.
   Error err;
   if (!CheckWallpaperOption(options_.wallpaper(), kWallpaperOptionName, &err)) {
     view_.ShowMessage({true, err.message, {}});
-    return;
+    return false;
   }
   // The export blocks the window while the converters run. A stop signal
   // or the window's closing (WindowClosing) ends it cleanly.
@@ -260,7 +416,9 @@ void FormLogic::Command2Click() {
   {
     StopSignals catching;
     saving_ = true;
-    result = seams_.save_sis(*theme_, options_, seams_.export_setup);
+    ExportSetup setup = seams_.export_setup;
+    setup.save_as = save_as;
+    result = seams_.save_sis(*theme_, options_, setup);
     saving_ = false;
   }
   view_.SetBusy(false);
@@ -268,7 +426,7 @@ void FormLogic::Command2Click() {
     // Cleaned up: a signal now ends the program as it would have at once;
     // a closed window has nobody to tell.
     EndByStopSignal();
-    return;
+    return false;
   }
 
   // Leftovers the clean-up could not remove don't spoil the result, but the
@@ -276,6 +434,7 @@ void FormLogic::Command2Click() {
   std::string warnings;
   for (const std::string& warning : result.warnings) warnings += "\n" + warning;
   if (result.ok) {
+    history_.MarkSaved();
     // The folder is offered too: it may not be where the user looks first.
     const std::string folder = Utf8FromPath(PathFromUtf8(result.sis_path).parent_path());
     view_.ShowMessage({false,
@@ -283,19 +442,33 @@ void FormLogic::Command2Click() {
                            "'." + warnings,
                        {},
                        folder});
-    return;
+    return true;
   }
   // No step failed when the export could not start (another one holds the
   // work folder): the message alone says why.
   if (result.failed_step == ExportStep::kNone) {
     view_.ShowMessage({true, result.message + warnings, result.tool_output});
-    return;
+    return false;
   }
   view_.ShowMessage({true,
                      "Save SIS failed at step " + std::to_string(static_cast<int>(result.failed_step)) +
                          " of " + std::to_string(kExportStepCount) + " (" +
                          ExportStepName(result.failed_step) + ").\n\n" + result.message + warnings,
                      result.tool_output});
+  return false;
+}
+
+bool FormLogic::MayClose() {
+  if (saving_ || !history_.Unsaved()) return true;
+  switch (view_.AskSaveBeforeClose(kCloseQuestion)) {
+    case CloseAnswer::kSave:
+      return Save("");
+    case CloseAnswer::kDontSave:
+      return true;
+    case CloseAnswer::kCancel:
+      break;
+  }
+  return false;
 }
 
 void FormLogic::WindowClosing() {
@@ -304,25 +477,41 @@ void FormLogic::WindowClosing() {
 
 void FormLogic::TestClick() {
   Error err;
-  if (!StampBanner(*theme_, SelectedPalette(), &err)) view_.ShowMessage({true, err.message, {}});
+  const int palette = SelectedPalette();
+  const bool stamped = StampBanner(*theme_, palette, &err);
+  // The banner is on the screen even when its picture could not be saved.
+  ThemeState next = Observed();
+  next.screens[palette - 1].stamped = true;
+  Record(std::move(next));
+  if (!stamped) view_.ShowMessage({true, err.message, {}});
 }
 
 const char* const kScreenTooltip =
-    "Drag the picture to move it; the wheel (or + and -) zooms;\n"
-    "right-click for actual size, fill, fit or centre.";
+    "Drag the picture, or use the arrow keys (with Shift: ten pixels), to move it;\n"
+    "the wheel, or + and -, zooms; Ctrl+0 shows it at actual size;\n"
+    "right-click, Shift+F10 or the Menu key for fill, fit, centre and more.";
+const char* const kCloseQuestion =
+    "Save the theme before closing?\n\nIts changes have not been saved with Save SIS.";
+const char* const kCloseSaveCaption = "Save SIS";
+const char* const kCloseDontSaveCaption = "Don't save";
+const char* const kCloseCancelCaption = "Cancel";
 const std::array<PlaceMenuEntry, 4> kPlaceMenu = {{{"Actual size (top-left)", PlaceMode::kCorner},
                                                    {"Fill the screen", PlaceMode::kFill},
                                                    {"Fit the whole picture", PlaceMode::kFit},
                                                    {"Centre", PlaceMode::kCentre}}};
 
-const std::array<ViewMenuEntry, 3> kViewMenu = {{
-    {"Phone colours", ViewAction::kPhoneColours, true, FormKey::kCtrlL, "Ctrl+L"},
-    {"Smooth gradients", ViewAction::kSmoothGradients, true, FormKey::kCtrlG, "Ctrl+G"},
-    {"Phone view", ViewAction::kPhoneView, false, FormKey::kCtrlP, "Ctrl+P"},
+const std::array<ViewMenuEntry, 6> kViewMenu = {{
+    {"Undo", ViewAction::kUndo, false, true, FormKey::kCtrlZ, "Ctrl+Z"},
+    {"Redo", ViewAction::kRedo, false, false, FormKey::kCtrlY, "Ctrl+Y"},
+    {"Phone colours", ViewAction::kPhoneColours, true, true, FormKey::kCtrlL, "Ctrl+L"},
+    {"Smooth gradients", ViewAction::kSmoothGradients, true, false, FormKey::kCtrlG, "Ctrl+G"},
+    {"Phone view", ViewAction::kPhoneView, false, false, FormKey::kCtrlP, "Ctrl+P"},
+    {"Save SIS as...", ViewAction::kSaveSisAs, false, true, FormKey::kCtrlShiftS, "Ctrl+Shift+S"},
 }};
 const char* const kPhoneColoursSetting = "phone-colours";
 const char* const kSmoothGradientsSetting = "smooth-gradients";
 const char* const kOpenFolderSetting = "open-folder";
+const char* const kSaveFolderSetting = "save-folder";
 
 void FormLogic::SetPhoneColours(bool on) {
   if (on == phone_colours_) return;
@@ -335,17 +524,11 @@ void FormLogic::SetDither(bool on) {
   if (on == dither_) return;
   dither_ = on;
   options_.dither_ = on;
-  // Every imported picture composed again where it lies; the failures told
-  // together, in one message.
-  std::string failures;
-  for (int p = 1; p <= kPaletteCount; ++p) {
-    const PlacedPicture& placed = theme_->placed(p);
-    if (placed.empty()) continue;
-    Error err;
-    if (!PlacePicture(*theme_, p, placed.placement(), options_, &err))
-      failures += (failures.empty() ? "" : "\n") + err.message;
-  }
-  if (!failures.empty()) view_.ShowMessage({true, failures, {}, {}});
+  // Every imported picture composed again where it lies.
+  ThemeState next = Observed();
+  next.dither = on;
+  RemakePictures(next);
+  Record(std::move(next));
   Remember(kSmoothGradientsSetting, on);
 }
 
@@ -367,6 +550,15 @@ void FormLogic::RememberText(const char* key, const std::string& value) {
 
 void FormLogic::RunViewAction(ViewAction action) {
   switch (action) {
+    case ViewAction::kUndo:
+      Undo();
+      break;
+    case ViewAction::kRedo:
+      Redo();
+      break;
+    case ViewAction::kSaveSisAs:
+      SaveSisAs();
+      break;
     case ViewAction::kPhoneColours:
       SetPhoneColours(!phone_colours_);
       break;
@@ -385,16 +577,54 @@ bool FormLogic::ViewActionChecked(ViewAction action) const {
       return phone_colours_;
     case ViewAction::kSmoothGradients:
       return dither_;
-    case ViewAction::kPhoneView:
-      break;
+    default:
+      return false;
   }
-  return false;
+}
+
+bool FormLogic::ViewActionEnabled(ViewAction action) const {
+  switch (action) {
+    case ViewAction::kUndo:
+      return CanUndo();
+    case ViewAction::kRedo:
+      return CanRedo();
+    default:
+      return true;
+  }
 }
 
 bool FormLogic::Shortcut(FormKey key, bool repeat) {
+  // Undo, redo and the tabs go on while their key is held.
+  const auto select_tab = [this](int step) {
+    view_.SelectTab((SelectedPalette() - 1 + step + kPaletteCount) % kPaletteCount);
+    TabStrip1Click();
+  };
+  switch (key) {
+    case FormKey::kCtrlShiftZ:
+      Redo();
+      return true;
+    case FormKey::kCtrlTab:
+      select_tab(1);
+      return true;
+    case FormKey::kCtrlShiftTab:
+      select_tab(-1);
+      return true;
+    case FormKey::kCtrlO:
+      if (!repeat) Command1Click();
+      return true;
+    case FormKey::kCtrlS:
+      if (!repeat) Command2Click();
+      return true;
+    case FormKey::kCtrlQ:
+      if (!repeat) view_.CloseWindow();
+      return true;
+    default:
+      break;
+  }
   for (const ViewMenuEntry& entry : kViewMenu)
     if (entry.key == key) {
-      if (!repeat) RunViewAction(entry.action);
+      const bool again = entry.action == ViewAction::kUndo || entry.action == ViewAction::kRedo;
+      if (!repeat || again) RunViewAction(entry.action);
       return true;
     }
   return false;
@@ -436,6 +666,14 @@ bool FormLogic::Place(const Placement& placement) {
   return false;
 }
 
+void FormLogic::PlaceStep(const Placement& placement, const std::string& burst) {
+  if (!Place(placement)) return;
+  const int palette = SelectedPalette();
+  ThemeState next = Observed();
+  next.screens[palette - 1] = PictureScreen(*theme_, palette);
+  Record(std::move(next), burst.empty() ? "" : burst + " " + std::to_string(palette));
+}
+
 void FormLogic::ScreenPress(int x, int y, int dpi) {
   // The screen's view, its frame included, is the screen area.
   if (!Pixels(kSurfaces, dpi).Contains(x, y)) return;
@@ -460,7 +698,16 @@ void FormLogic::ScreenDragTo(PixelPoint at) {
   Place(Moved(drag_from_, at.x - drag_x_, at.y - drag_y_));
 }
 
-void FormLogic::ScreenRelease() { dragging_ = false; }
+void FormLogic::ScreenRelease() {
+  if (!dragging_) return;
+  dragging_ = false;
+  // One whole drag is one step.
+  const int palette = SelectedPalette();
+  if (theme_->placed(palette).empty()) return;
+  ThemeState next = Observed();
+  next.screens[palette - 1] = PictureScreen(*theme_, palette);
+  Record(std::move(next));
+}
 
 void FormLogic::ScreenWheelAt(PixelPoint at, int delta) { Zoom(at, delta); }
 
@@ -469,14 +716,55 @@ void FormLogic::Zoom(PixelPoint at, int delta) {
   const PlacedPicture& placed = theme_->placed(SelectedPalette());
   const Placement to = Zoomed(placed.placement(), std::pow(kZoomStep, delta / 120.0), at.x, at.y,
                               placed.width(), placed.height());
-  // A drag goes on from the zoomed placement.
-  if (Place(to) && dragging_) drag_from_ = Moved(to, drag_x_ - at.x, drag_y_ - at.y);
+  // A drag goes on from the zoomed placement, and ends as one step; a
+  // burst of turns is one step of its own.
+  if (dragging_) {
+    if (Place(to)) drag_from_ = Moved(to, drag_x_ - at.x, drag_y_ - at.y);
+    return;
+  }
+  PlaceStep(to, "zoom");
 }
 
 bool FormLogic::ScreenKey(FormKey key) {
-  if (key != FormKey::kPlus && key != FormKey::kEquals && key != FormKey::kMinus) return false;
-  Zoom({kScreenWidth / 2, kScreenHeight / 2}, key == FormKey::kMinus ? -120 : 120);
-  return true;
+  struct Arrow {
+    FormKey key;
+    int dx, dy;
+  };
+  static constexpr Arrow kArrows[] = {
+      {FormKey::kLeft, -1, 0},       {FormKey::kRight, 1, 0},       {FormKey::kUp, 0, -1},
+      {FormKey::kDown, 0, 1},        {FormKey::kShiftLeft, -10, 0}, {FormKey::kShiftRight, 10, 0},
+      {FormKey::kShiftUp, 0, -10},   {FormKey::kShiftDown, 0, 10},
+  };
+  const PixelPoint centre{kScreenWidth / 2, kScreenHeight / 2};
+  switch (key) {
+    case FormKey::kPlus:
+    case FormKey::kEquals:
+    case FormKey::kMinus:
+      Zoom(centre, key == FormKey::kMinus ? -120 : 120);
+      return true;
+    case FormKey::kCtrl0:
+      if (ScreenPlaceable() && !dragging_) {
+        const PlacedPicture& placed = theme_->placed(SelectedPalette());
+        PlaceStep(Zoomed(placed.placement(), 1 / placed.placement().scale, centre.x, centre.y,
+                         placed.width(), placed.height()),
+                  "");
+      }
+      return true;
+    case FormKey::kMenu:
+      view_.ShowScreenMenu();
+      return true;
+    default:
+      break;
+  }
+  for (const Arrow& arrow : kArrows)
+    if (arrow.key == key) {
+      // On a sample the arrows are the tab strip's.
+      if (!ScreenPlaceable()) return false;
+      if (!dragging_)
+        PlaceStep(Moved(theme_->placed(SelectedPalette()).placement(), arrow.dx, arrow.dy), "move");
+      return true;
+    }
+  return false;
 }
 
 const char* FormLogic::Wheel(int x, int y, int dpi, int delta) {
@@ -496,7 +784,7 @@ const char* FormLogic::Wheel(int x, int y, int dpi, int delta) {
 void FormLogic::ScreenMenu(PlaceMode mode) {
   if (!ScreenPlaceable()) return;
   const PlacedPicture& placed = theme_->placed(SelectedPalette());
-  Place(PlacementFor(mode, placed.width(), placed.height(), placed.placement().scale));
+  PlaceStep(PlacementFor(mode, placed.width(), placed.height(), placed.placement().scale), "");
 }
 
 void FormLogic::RememberScreens() {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/history.h"
 #include "editor/placement.h"
 #include "editor/theme.h"
 #include "export/export.h"
@@ -93,6 +94,20 @@ struct OpenDialogRequest {
   int selected_filter = 1;   // the entry of `filters` chosen when it opens
 };
 
+// The Save dialog of "Save SIS as...": its title, its one filter entry, the
+// folder it opens in and the file name it offers. The dialog asks before
+// it replaces a file, and adds ".sis" to a name typed without an ending.
+struct SaveDialogRequest {
+  const char* title;  // "Save SIS as"
+  FileFilter filter;  // "Installation files", "*.sis"
+  std::string start_folder;  // the folder last saved to; empty: the current one
+  std::string file_name;     // "skinwright.sis"
+};
+
+// The answer to the question asked when the window is closed with changes
+// that no Save SIS has written.
+enum class CloseAnswer { kSave, kDontSave, kCancel };
+
 enum class ControlKind {
   kLabel,     // text painted on its parent
   kSurface,   // one of pWindow: a picture surface with its flat frame
@@ -131,7 +146,9 @@ struct Control {
 std::vector<Control> Form1Controls(Theme& theme, const std::string& asset_folder);
 
 // Where the Tab key takes the focus, in order; the hidden test button last.
-extern const std::array<const char*, 6> kFocusOrder;
+// "pWindow" is the selected palette's screen, which takes the keys that
+// move and zoom its picture (FormLogic::ScreenKey).
+extern const std::array<const char*, 7> kFocusOrder;
 
 // The makers' name and web address shown by Label2, on two lines.
 std::string Credits();
@@ -209,6 +226,24 @@ class FormView {
   virtual void SetOptionTexts(const std::string& /*lines*/, const std::string& /*wallpaper*/) {}
   // Opens the phone view (or brings it to the front when it is open).
   virtual void ShowPhoneView() {}
+  // Shows the Save dialog; the chosen file, or empty when the user
+  // cancelled. A quiet view chooses nothing.
+  virtual std::string AskFileToSave(const SaveDialogRequest& /*request*/) { return {}; }
+  // Asks the close question (kCloseQuestion) with the buttons "Save SIS",
+  // "Don't save" and "Cancel", in the toolkit's own question box. A quiet
+  // view cancels, so nothing is lost unasked.
+  virtual CloseAnswer AskSaveBeforeClose(const std::string& /*question*/) {
+    return CloseAnswer::kCancel;
+  }
+  // Selects tab `index` (from 0) as a click on it would; the logic brings
+  // its screen to the front itself.
+  virtual void SelectTab(int /*index*/) {}
+  // Opens the screen's context menu from the keyboard, at the centre of the
+  // selected screen, with the focus in the menu.
+  virtual void ShowScreenMenu() {}
+  // Closes the window as its close box would (the close question
+  // included: FormLogic::MayClose).
+  virtual void CloseWindow() {}
 };
 // Screens are refreshed and brought to the front through their surfaces'
 // listener (Surface::Refresh, Surface::BringToFront): the core draws and
@@ -216,8 +251,14 @@ class FormView {
 
 // --- Placing the picture on a screen ------------------------------------
 
-// What the screen's tooltip says.
+// What the screen's tooltip says: the mouse and the keys.
 extern const char* const kScreenTooltip;
+// The question asked when the window is closed with unsaved changes, and
+// its three buttons' captions.
+extern const char* const kCloseQuestion;
+extern const char* const kCloseSaveCaption;      // "Save SIS"
+extern const char* const kCloseDontSaveCaption;  // "Don't save"
+extern const char* const kCloseCancelCaption;    // "Cancel"
 // The screen's context menu, in order.
 struct PlaceMenuEntry {
   const char* caption;
@@ -230,18 +271,51 @@ constexpr double kZoomStep = 1.25;
 // A key pressed in the window, named apart from any toolkit: each window
 // maps its own key codes to these, by the key's label. The plus and minus
 // keys of the main keyboard and of the number pad alike; kEquals is the
-// unshifted plus key on many layouts. kCtrlG and the like: the letter with
-// Ctrl held and neither Alt nor Shift (so AltGr, which is Ctrl+Alt on
-// Windows, never counts).
-enum class FormKey { kOther, kPlus, kMinus, kEquals, kCtrlG, kCtrlL, kCtrlP };
+// unshifted plus key on many layouts. kCtrlG and the like: the letter (or
+// digit) with Ctrl held and neither Alt nor Shift (so AltGr, which is
+// Ctrl+Alt on Windows, never counts); kCtrlShiftS and the like: with Ctrl
+// and Shift and no Alt. The arrows without any of Ctrl, Alt and Shift, and
+// kShiftLeft and the like with Shift alone. kMenu: the Menu key, or
+// Shift+F10. kCtrlTab: Ctrl+Tab or Ctrl+Page Down; kCtrlShiftTab:
+// Ctrl+Shift+Tab or Ctrl+Page Up.
+enum class FormKey {
+  kOther,
+  kPlus,
+  kMinus,
+  kEquals,
+  kCtrlG,
+  kCtrlL,
+  kCtrlP,
+  kCtrlO,
+  kCtrlS,
+  kCtrlShiftS,
+  kCtrlZ,
+  kCtrlY,
+  kCtrlShiftZ,
+  kCtrlQ,
+  kCtrl0,
+  kCtrlTab,
+  kCtrlShiftTab,
+  kLeft,
+  kRight,
+  kUp,
+  kDown,
+  kShiftLeft,
+  kShiftRight,
+  kShiftUp,
+  kShiftDown,
+  kMenu,
+};
 
-// What the screen's context menu offers after its place entries and a
-// separator: two display choices, checked while on, and the phone view.
-enum class ViewAction { kPhoneColours, kSmoothGradients, kPhoneView };
+// What the screen's context menu offers after its place entries: undo and
+// redo, two display choices (checked while on) and the phone view, and
+// "Save SIS as...", each group after a separator.
+enum class ViewAction { kUndo, kRedo, kPhoneColours, kSmoothGradients, kPhoneView, kSaveSisAs };
 struct ViewMenuEntry {
   const char* caption;  // "Phone colours"
   ViewAction action;
   bool checkable;
+  bool separator_before;  // a separator goes above it
   // Its shortcut, which works wherever the focus is in the window
   // (FormLogic::Shortcut), and that key as the menu shows it beside the
   // caption. None of them is a key the window's controls use: Ctrl+K, for
@@ -249,13 +323,19 @@ struct ViewMenuEntry {
   FormKey key;
   const char* shortcut;  // "Ctrl+L"
 };
-extern const std::array<ViewMenuEntry, 3> kViewMenu;
+extern const std::array<ViewMenuEntry, 6> kViewMenu;
 // The keys of the per-user settings (os/settings.h) the window keeps: "on"
 // or "off" each.
 extern const char* const kPhoneColoursSetting;     // "phone-colours"
 extern const char* const kSmoothGradientsSetting;  // "smooth-gradients"
 // The folder the Open dialog last opened a file from, kept between runs.
 extern const char* const kOpenFolderSetting;  // "open-folder"
+// The folder "Save SIS as..." last saved into, kept between runs.
+extern const char* const kSaveFolderSetting;  // "save-folder"
+// Steps of one kind (turns of the wheel, presses of the arrow keys, typing
+// in one combo box) that follow each other within this many seconds are
+// one step of the undo history.
+constexpr double kBurstSeconds = 1.0;
 
 // Form1's event routines over a theme and a view.
 class FormLogic {
@@ -273,6 +353,9 @@ class FormLogic {
     // Where the Open dialog starts when no folder was chosen from before
     // (UserPicturesFolder()); empty (tests): the current folder.
     std::string pictures_folder;
+    // A steady clock in seconds, for telling bursts of steps apart. Null:
+    // std::chrono::steady_clock.
+    std::function<double()> clock;
   };
 
   // `theme` has its work folder set. The view must outlive the logic.
@@ -288,12 +371,46 @@ class FormLogic {
   void TabStrip1Click();  // brings the selected palette's screen to the front
   void Command1Click();   // the Open dialog, then ImportFile
   void Command2Click();   // "Save SIS"
+  // "Save SIS as...": the Save dialog names the file (it opens in the folder
+  // last saved to, the work folder the first time, offering
+  // "skinwright.sis"); the export runs in the work folder as Save SIS does
+  // and then puts the package under that name all or nothing. A name the
+  // export writes or removes in the work folder is refused, told before any
+  // work.
+  void SaveSisAs();
   void TestClick();       // the banner stamp
 
+  // The window is about to close (its close box, Alt+F4, Ctrl+Q): whether
+  // it may. With changes that no Save SIS has written (Unsaved) the view
+  // asks "Save SIS / Don't save / Cancel": Save SIS closes only when the
+  // save worked, Cancel keeps the window. Without changes nothing is asked.
+  // During Save SIS it may close at once (see WindowClosing).
+  bool MayClose();
   // The window is being closed. During Save SIS this stops it as a stop
   // signal does (os/stop.h): the converter is stopped and the working files
   // removed before Command2Click returns, which then shows nothing.
   void WindowClosing();
+
+  // Undo and redo over every change of the theme: an import, a placement
+  // (one whole drag, one burst of the wheel or of keys, one menu choice), a
+  // change of either option's text, the banner stamp, opening a theme,
+  // Smooth gradients. Each brings back the screens and the options exactly
+  // as they were; a picture that can no longer be read is told and nothing
+  // moves. Nothing happens while nothing is there to undo or redo, or
+  // during Save SIS.
+  void Undo();
+  void Redo();
+  bool CanUndo() const { return history_.CanUndo(); }
+  bool CanRedo() const { return history_.CanRedo(); }
+  // Whether the theme differs from what the last Save SIS (or Save SIS
+  // as) wrote; at the start, whether anything was changed (undoing back to
+  // the start changes nothing).
+  bool Unsaved() const { return history_.Unsaved(); }
+  // The user changed the text of either combo box ("Lines around",
+  // "Install wallpaper"). A change of Lines around composes every imported
+  // picture again at once, with or without its side lines; the samples and
+  // a theme's screens keep theirs. Typing into one box is one step.
+  void OptionsEdited();
 
   // The palette (1..4) of the selected tab; palette 1 when the view reports
   // no tab selected (or one it does not have), as palette 1's screen lies in
@@ -332,9 +449,13 @@ class FormLogic {
   void ScreenPress(int x, int y, int dpi);
   void ScreenDrag(int x, int y, int dpi);  // moved with the button down
   void ScreenRelease();
-  // A key pressed while the screen has the focus: plus (or equals) zooms in
-  // around the screen's centre, minus zooms out. False for any other key,
-  // which the window then handles as it would.
+  // A key pressed while the screen or the tab strip has the focus: plus (or
+  // equals) zooms in around the screen's centre, minus zooms out, Ctrl+0
+  // shows the picture at actual size around the centre; the arrows move it
+  // one screen pixel (with Shift ten) when there is a picture to move;
+  // the Menu key and Shift+F10 open the screen's menu. False for any other
+  // key, and for the arrows on a screen with no picture, which the window
+  // then handles as it would (the tab strip moves between tabs).
   bool ScreenKey(FormKey key);
   // The wheel turned by `delta` (eighths of a degree, positive away from the
   // user) with the pointer at (x, y), wherever the focus is: the wheel acts
@@ -377,11 +498,16 @@ class FormLogic {
   void RunViewAction(ViewAction action);
   // Whether the entry of `action` shows a check mark.
   bool ViewActionChecked(ViewAction action) const;
+  // Whether the entry of `action` can be chosen now (undo, redo).
+  bool ViewActionEnabled(ViewAction action) const;
   // A key pressed wherever the focus is in the window, before the control
-  // with the focus sees it: a shortcut of kViewMenu runs its entry and is
-  // taken (true); any other key is not (false), and the window handles it
-  // as it would. A shortcut repeated while its key is held (`repeat`) is
-  // taken and does nothing: a held key would flip a choice to and fro.
+  // with the focus sees it: a shortcut of kViewMenu runs its entry, Ctrl+O
+  // imports, Ctrl+S saves, Ctrl+Shift+Z redoes too, Ctrl+Q closes the
+  // window, Ctrl+Tab and Ctrl+Shift+Tab select the next and the previous
+  // tab; each is taken (true). Any other key is not (false), and the window
+  // handles it as it would. A shortcut repeated while its key is held
+  // (`repeat`) is taken and does nothing, but for undo, redo and the tabs:
+  // a held key would flip a choice to and fro, or open a dialog again.
   bool Shortcut(FormKey key, bool repeat = false);
 
   // What the window paints for `surface`, which it shows: a palette screen
@@ -419,6 +545,7 @@ class FormLogic {
   ViewOptions options_;
   std::string open_folder_;  // where the Open dialog opens next
   bool saving_ = false;      // Save SIS is running
+  std::string save_folder_;  // where the Save dialog opens next
   bool phone_colours_ = true;
   bool dither_ = false;
   std::array<Image, kPaletteCount> shown_;  // Shown()'s buffers, by palette - 1
@@ -434,6 +561,31 @@ class FormLogic {
   bool ScreensChanged();
   // Places the selected screen's picture; false (and told) on failure.
   bool Place(const Placement& placement);
+  // Places it and records the step (of `burst`, a kind of step; empty for
+  // a step of its own).
+  void PlaceStep(const Placement& placement, const std::string& burst);
+  // The export, into the work folder or under `save_as`; whether it saved.
+  bool Save(const std::string& save_as);
+
+  // The undo history. Each change of the theme records the state it left
+  // (Record), taking the options as the view shows them; a state equal to
+  // the current one records nothing.
+  History history_;
+  void Record(ThemeState next, const std::string& burst = "");
+  // The current state with each screen's picture and placement as the
+  // theme holds them, and the options as the view shows them.
+  ThemeState Observed();
+  std::string burst_kind_;
+  double burst_at_ = 0;
+  int burst_serial_ = 0;
+  // Goes from the current state to `to` (the history has moved there);
+  // false and told when a screen cannot be made, the theme then as it was.
+  bool GoTo(const ThemeState& from, const ThemeState& to);
+  // Composes every imported picture of `to` again (an option changed from
+  // `from`); the failures told together.
+  void RemakePictures(const ThemeState& to);
+  // While the logic itself puts texts into the combo boxes.
+  bool setting_texts_ = false;
   // Zooms by `delta` (eighths of a degree) around screen pixel `at`.
   void Zoom(PixelPoint at, int delta);
   // A drag in progress: where it started and the placement then.

@@ -198,45 +198,6 @@ bool ParseCliArgs(const std::vector<std::string>& argv, CliArgs* args, Error* er
 
 namespace {
 
-// What the banner stamp saves in the work folder (StampBanner).
-constexpr const char* kStampFile = "new.bmp";
-
-bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
-// The name in the work folder that `file` would land on (symlinks followed,
-// as the save follows them) when it is one the export makes, deletes or
-// needs there, or "" for any other file. Names are matched ignoring case, as
-// the clean-up and makesis match them.
-std::string WorkingNameOf(const std::string& file, const std::string& work_folder, bool stamp) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  const fs::path where = fs::weakly_canonical(fs::absolute(PathFromUtf8(file), ec), ec);
-  if (ec) return "";
-  const fs::path folder = fs::weakly_canonical(PathFromUtf8(work_folder), ec);
-  if (ec) return "";
-  std::error_code differ;
-  const bool same_folder = where.parent_path() == folder.lexically_normal() ||
-                           fs::equivalent(where.parent_path(), folder, differ);
-  if (!same_folder) return "";
-  const std::string name = Utf8FromPath(where.filename());
-  std::vector<std::string> ours(kCleanupTargets.begin(), kCleanupTargets.end());
-  ours.insert(ours.end(), kCompanionFiles.begin(), kCompanionFiles.end());
-  ours.push_back(kInstallationFile);
-  ours.push_back(kWorkFolderLockFile);
-  if (stamp) ours.push_back(kStampFile);
-  for (const std::string& own : ours)
-    if (SameNameIgnoringCase(name, own) || IsAtomicSaveLeftover(name, own) ||
-        IsSetAsideName(name, own))
-      return own;
-  return "";
-}
 
 // The four drawn screens side by side, in the phone's colours or as drawn,
 // each pixel a `scale` x `scale` block (never smoothed: the preview shows

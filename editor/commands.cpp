@@ -104,7 +104,7 @@ bool StampBanner(Theme& theme, int palette, Error* err) {
     return Fail(err, "stamp", "palette " + std::to_string(palette), "there is no such palette");
   DrawBanner(theme, palette);
   // Always the "Beach" screen's stored picture, whichever palette was stamped.
-  return theme.screen(2).SaveStoredPicture(theme.work_folder + "new.bmp", err);
+  return theme.screen(2).SaveStoredPicture(theme.work_folder + kBannerStampFile, err);
 }
 
 }  // namespace sz

@@ -43,8 +43,11 @@ void DrawDecorationsOn(Theme& theme, int palette, const Options& options, HDC& d
 // refresh.
 void DrawBanner(Theme& theme, int palette);
 
+// What the banner stamp saves in the work folder.
+inline constexpr const char* kBannerStampFile = "new.bmp";
+
 // Draws the banner strip onto palette `palette` and saves palette 2's stored
-// picture as "new.bmp" in the work folder.
+// picture as kBannerStampFile in the work folder.
 bool StampBanner(Theme& theme, int palette, Error* err);
 
 }  // namespace sz

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "editor/commands.h"
 #include "export/text_files.h"
 #include "export/tool_name.h"
 #include "os/folder_lock.h"
@@ -19,6 +20,16 @@
 namespace sz {
 
 namespace {
+
+bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
 
 constexpr int kTopCanvasOuterWidth = kScreenWidth + 2;  // drawable 176 x 68
 constexpr int kTopCanvasOuterHeight = kTopBandHeight + 2;
@@ -572,6 +583,30 @@ bool CheckProgramFiles(const std::string& program_folder, const std::string& wor
 
 ExportResult SaveSis(Theme& theme, const Options& options, const ExportSetup& setup) {
   return Pipeline(theme, options, setup).Run();
+}
+
+std::string WorkingNameOf(const std::string& file, const std::string& work_folder, bool stamp) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path where = fs::weakly_canonical(fs::absolute(PathFromUtf8(file), ec), ec);
+  if (ec) return "";
+  const fs::path folder = fs::weakly_canonical(PathFromUtf8(work_folder), ec);
+  if (ec) return "";
+  std::error_code differ;
+  const bool same_folder = where.parent_path() == folder.lexically_normal() ||
+                           fs::equivalent(where.parent_path(), folder, differ);
+  if (!same_folder) return "";
+  const std::string name = Utf8FromPath(where.filename());
+  std::vector<std::string> ours(kCleanupTargets.begin(), kCleanupTargets.end());
+  ours.insert(ours.end(), kCompanionFiles.begin(), kCompanionFiles.end());
+  ours.push_back(kInstallationFile);
+  ours.push_back(kWorkFolderLockFile);
+  if (stamp) ours.push_back(kBannerStampFile);
+  for (const std::string& own : ours)
+    if (SameNameIgnoringCase(name, own) || IsAtomicSaveLeftover(name, own) ||
+        IsSetAsideName(name, own))
+      return own;
+  return "";
 }
 
 }  // namespace sz

@@ -120,6 +120,13 @@ bool ProvideCompanionFiles(const std::string& program_folder, const std::string&
 bool CheckProgramFiles(const std::string& program_folder, const std::string& work_folder,
                        Error* err);
 
+// The name in `work_folder` that `file` would land on (symlinks followed,
+// as a save follows them) when it is one the export makes, deletes or needs
+// there, or the banner stamp's picture when `stamp` (the stamp writes it),
+// else "". Names are matched ignoring case, as the clean-up and makesis
+// match them. A file the user names for a save must not be one of these.
+std::string WorkingNameOf(const std::string& file, const std::string& work_folder, bool stamp);
+
 // Runs the export for the theme as it stands, reading the options when each
 // step needs them. The palette screens are only read. The work canvas keeps
 // its last size and the fourth wallpaper as its stored picture.

@@ -64,6 +64,22 @@ class FakeView : public FormView {
     wallpaper = wallpaper_text;
   }
   void ShowPhoneView() override { events.push_back("phone view"); }
+  std::string AskFileToSave(const SaveDialogRequest& request) override {
+    save_requests.push_back(request);
+    events.push_back("save dialog");
+    return save_answer;
+  }
+  CloseAnswer AskSaveBeforeClose(const std::string& question) override {
+    questions.push_back(question);
+    events.push_back("close question");
+    return close_answer;
+  }
+  void SelectTab(int index) override {
+    tab_index = index;
+    events.push_back("tab " + std::to_string(index));
+  }
+  void ShowScreenMenu() override { events.push_back("screen menu"); }
+  void CloseWindow() override { events.push_back("close"); }
 
   int tab_index = 0;  // the selected tab as the toolkit counts, -1 for none
   std::string lines = "Y", wallpaper = "1";
@@ -71,6 +87,9 @@ class FakeView : public FormView {
   bool yes = true;     // the answer to every question
   std::vector<std::string> questions;
   std::vector<OpenDialogRequest> requests;
+  std::string save_answer;  // what the Save dialog hands back
+  CloseAnswer close_answer = CloseAnswer::kCancel;
+  std::vector<SaveDialogRequest> save_requests;
   std::vector<Message> messages;
   std::vector<std::string> events;
 };
@@ -208,10 +227,14 @@ TEST(Form1LayoutTest, ControlsInStackingOrderWithTheirPlacesAndTexts) {
   // The Tab key goes round in reading order, the hidden button last; only
   // controls that take the focus are in it.
   const std::vector<std::string> focus(kFocusOrder.begin(), kFocusOrder.end());
-  EXPECT_EQ(focus, (std::vector<std::string>{"TabStrip1", "Command1", "Command2", "wallpaper",
-                                             "Lines", "test"}));
+  EXPECT_EQ(focus, (std::vector<std::string>{"TabStrip1", "pWindow", "Command1", "Command2",
+                                             "wallpaper", "Lines", "test"}));
   for (const Control& control : controls) {
-    const bool in_order = std::find(focus.begin(), focus.end(), control.name) != focus.end();
+    // Of the surfaces, only the palette screens: the selected one is in it.
+    bool in_order = std::find(focus.begin(), focus.end(), control.name) != focus.end();
+    if (control.kind == ControlKind::kSurface)
+      in_order = std::find(surfaces.end() - kPaletteCount, surfaces.end(), control.surface) !=
+                 surfaces.end();
     EXPECT_EQ(control.takes_focus, in_order) << control.name;
   }
 }
@@ -903,12 +926,16 @@ TEST_F(FormLogicTest, SmoothGradientsComposeTheImportedScreensAgain) {
 }
 
 TEST_F(FormLogicTest, ShortcutsRunTheViewMenuOtherKeysPass) {
-  std::vector<std::string> captions;
-  for (const ViewMenuEntry& entry : kViewMenu) captions.push_back(entry.caption);
-  EXPECT_EQ(captions, (std::vector<std::string>{"Phone colours", "Smooth gradients", "Phone view"}));
+  std::vector<std::string> menu;
+  for (const ViewMenuEntry& entry : kViewMenu)
+    menu.push_back(std::string(entry.separator_before ? "| " : "") + entry.caption + " " +
+                   entry.shortcut);
+  EXPECT_EQ(menu, (std::vector<std::string>{"| Undo Ctrl+Z", "Redo Ctrl+Y", "| Phone colours Ctrl+L",
+                                            "Smooth gradients Ctrl+G", "Phone view Ctrl+P",
+                                            "| Save SIS as... Ctrl+Shift+S"}));
   struct Case {
     FormKey key;
-    bool repeat;  // held down: taken, nothing done
+    bool repeat;  // held down: taken, nothing done (but undo and redo)
     bool taken;
     bool phone_colours, dither;
     std::vector<std::string> events;
@@ -918,9 +945,22 @@ TEST_F(FormLogicTest, ShortcutsRunTheViewMenuOtherKeysPass) {
       {FormKey::kCtrlL, true, true, false, false, {}},
       {FormKey::kCtrlG, false, true, false, true, {}},
       {FormKey::kCtrlG, true, true, false, true, {}},
+      {FormKey::kCtrlZ, true, true, false, false, {}},  // undoes Smooth gradients
+      {FormKey::kCtrlY, true, true, false, true, {}},
+      {FormKey::kCtrlZ, false, true, false, false, {}},
+      {FormKey::kCtrlShiftZ, false, true, false, true, {}},
       {FormKey::kCtrlP, false, true, false, true, {"phone view"}},
       {FormKey::kCtrlP, true, true, false, true, {}},
+      {FormKey::kCtrlO, false, true, false, true, {"open"}},
+      {FormKey::kCtrlO, true, true, false, true, {}},
+      {FormKey::kCtrlS, false, true, false, true, {"busy", "idle", "message"}},
+      {FormKey::kCtrlShiftS, false, true, false, true, {"save dialog"}},
+      {FormKey::kCtrlQ, false, true, false, true, {"close"}},
+      {FormKey::kCtrlQ, true, true, false, true, {}},
+      {FormKey::kCtrlTab, true, true, false, true, {"tab 1"}},
+      {FormKey::kCtrlShiftTab, false, true, false, true, {"tab 0"}},
       {FormKey::kPlus, false, false, false, true, {}},
+      {FormKey::kLeft, false, false, false, true, {}},
       {FormKey::kOther, false, false, false, true, {}},
       {FormKey::kCtrlL, false, true, true, true, {}},
   };
@@ -933,13 +973,11 @@ TEST_F(FormLogicTest, ShortcutsRunTheViewMenuOtherKeysPass) {
     EXPECT_EQ(logic_->dither(), c.dither);
     EXPECT_EQ(view_.events, c.events);
   }
-  // Each entry's shortcut runs it, and the menu shows that key.
-  for (const ViewMenuEntry& entry : kViewMenu) {
-    EXPECT_EQ(std::string(entry.shortcut), "Ctrl+" + std::string(1, "GLP"[static_cast<int>(entry.key) -
-                                                                       static_cast<int>(FormKey::kCtrlG)]))
+  for (const ViewMenuEntry& entry : kViewMenu)
+    EXPECT_EQ(entry.checkable, entry.action == ViewAction::kPhoneColours ||
+                                   entry.action == ViewAction::kSmoothGradients)
         << entry.caption;
-    EXPECT_EQ(entry.checkable, entry.action != ViewAction::kPhoneView) << entry.caption;
-  }
+  view_.events.clear();
   logic_->RunViewAction(ViewAction::kPhoneView);
   EXPECT_EQ(view_.events, std::vector<std::string>{"phone view"});
   ExpectScreensAsTwin();
