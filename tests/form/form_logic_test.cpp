@@ -19,6 +19,7 @@
 #include "raster/phone_colours.h"
 #include "editor/theme_from_sis.h"
 #include "tests/support/test_kit.h"
+#include "tests/form/form_fixture.h"
 #include "tests/support/theme_sis_fixture.h"
 
 namespace sz {
@@ -27,112 +28,11 @@ namespace {
 namespace fs = std::filesystem;
 using test::SameImage;
 using test::TempFolder;
+using test::FakeView;
+using test::FormLogicTest;
+using test::LoadTheme;
+using test::kAssets;
 
-const std::string kAssets = std::string(SZ_ASSET_DIR) + "/";
-
-std::unique_ptr<Theme> LoadTheme(const std::string& work_folder) {
-  Error err;
-  auto theme = Theme::Load(kAssets, &err);
-  EXPECT_TRUE(theme) << err.message;
-  if (theme) theme->work_folder = work_folder;
-  return theme;
-}
-
-// A view that records what the logic asks of it and answers as told.
-class FakeView : public FormView {
- public:
-  std::string AskFileToOpen(const OpenDialogRequest& request) override {
-    requests.push_back(request);
-    events.push_back("open");
-    return answer;
-  }
-  void ShowMessage(const Message& message) override {
-    messages.push_back(message);
-    events.push_back("message");
-  }
-  void SetBusy(bool busy) override { events.push_back(busy ? "busy" : "idle"); }
-  int SelectedTabIndex() const override { return tab_index; }
-  std::string LinesText() const override { return lines; }
-  std::string WallpaperText() const override { return wallpaper; }
-  bool AskYesNo(const std::string& question) override {
-    questions.push_back(question);
-    events.push_back("question");
-    return yes;
-  }
-  void SetOptionTexts(const std::string& lines_text, const std::string& wallpaper_text) override {
-    lines = lines_text;
-    wallpaper = wallpaper_text;
-  }
-  void ShowPhoneView() override { events.push_back("phone view"); }
-  std::string AskFileToSave(const SaveDialogRequest& request) override {
-    save_requests.push_back(request);
-    events.push_back("save dialog");
-    return save_answer;
-  }
-  CloseAnswer AskSaveBeforeClose(const std::string& question) override {
-    questions.push_back(question);
-    events.push_back("close question");
-    return close_answer;
-  }
-  void SelectTab(int index) override {
-    tab_index = index;
-    events.push_back("tab " + std::to_string(index));
-  }
-  void ShowScreenMenu() override { events.push_back("screen menu"); }
-  void CloseWindow() override { events.push_back("close"); }
-
-  int tab_index = 0;  // the selected tab as the toolkit counts, -1 for none
-  std::string lines = "Y", wallpaper = "1";
-  std::string answer;  // what the Open dialog hands back
-  bool yes = true;     // the answer to every question
-  std::vector<std::string> questions;
-  std::vector<OpenDialogRequest> requests;
-  std::string save_answer;  // what the Save dialog hands back
-  CloseAnswer close_answer = CloseAnswer::kCancel;
-  std::vector<SaveDialogRequest> save_requests;
-  std::vector<Message> messages;
-  std::vector<std::string> events;
-};
-
-class FormLogicTest : public testing::Test {
- protected:
-  void SetUp() override {
-    Error err;
-    ASSERT_TRUE(SaveBmp24(picture_, Stripes(), &err)) << err.message;
-    FormLogic::Seams seams;
-    seams.save_sis = [this](Theme& theme, const Options& options, const ExportSetup& setup) {
-      seen_options_ = &options;
-      events_at_export_ = view_.events;
-      return save_sis_ ? save_sis_(theme, options, setup) : ExportResult{};
-    };
-    logic_ = std::make_unique<FormLogic>(LoadTheme(folder_.path()), view_, seams);
-    twin_ = LoadTheme(folder_.path());
-    ASSERT_TRUE(twin_);
-  }
-
-  // A picture no sample looks like: diagonal stripes, 180 x 230 so it is cut.
-  static Image Stripes() {
-    Image image = Image::Make(180, 230);
-    for (int y = 0; y < image.height; ++y)
-      for (int x = 0; x < image.width; ++x)
-        image.At(x, y) = ((x + y) / 8) % 2 ? Rgb(240, 120, 0) : Rgb(0, 90, 200);
-    return image;
-  }
-  // Every screen of the logic's theme equals the twin's.
-  void ExpectScreensAsTwin() {
-    for (int p = 1; p <= kPaletteCount; ++p)
-      EXPECT_TRUE(SameImage(logic_->theme().screen(p).drawn(), twin_->screen(p).drawn())) << p;
-  }
-
-  TempFolder folder_;
-  const std::string picture_ = folder_ / "stripes.bmp";
-  FakeView view_;
-  std::unique_ptr<FormLogic> logic_;
-  std::unique_ptr<Theme> twin_;  // the same theme, changed by direct core calls
-  std::function<ExportResult(Theme&, const Options&, const ExportSetup&)> save_sis_;
-  const Options* seen_options_ = nullptr;
-  std::vector<std::string> events_at_export_;
-};
 
 TEST(Form1LayoutTest, ControlsInStackingOrderWithTheirPlacesAndTexts) {
   auto theme = LoadTheme("/w/");
@@ -600,30 +500,49 @@ TEST_F(FormLogicTest, WheelGoesToWhatLiesUnderThePointer) {
   EXPECT_TRUE(view_.messages.empty());
 }
 
-TEST_F(FormLogicTest, PlusEqualsAndMinusZoomAroundTheCentreOtherKeysPass) {
+TEST_F(FormLogicTest, ScreenKeysMoveAndZoomAroundTheCentreOtherKeysPass) {
+  // On a sample there is nothing to place: the arrows are the tab strip's.
+  EXPECT_FALSE(logic_->ScreenKey(FormKey::kRight));
+  EXPECT_FALSE(logic_->ScreenKey(FormKey::kShiftUp));
   logic_->ImportFile(picture_);
   const PlacedPicture& placed = logic_->theme().placed(1);
-  const Placement start = placed.placement();
+  const Placement start{20, 10, 2};
   struct Case {
     FormKey key;
     bool taken;
     Placement want;
+    std::vector<std::string> events;
   };
-  const Placement in = Zoomed(start, kZoomStep, kScreenWidth / 2, kScreenHeight / 2, 180, 230);
+  const double cx = kScreenWidth / 2, cy = kScreenHeight / 2;
+  const Placement in = Zoomed(start, kZoomStep, cx, cy, 180, 230);
   const Case cases[] = {
-      {FormKey::kPlus, true, in},
-      {FormKey::kEquals, true, in},
-      {FormKey::kMinus, true, Zoomed(start, 1 / kZoomStep, kScreenWidth / 2, kScreenHeight / 2, 180, 230)},
-      {FormKey::kOther, false, start},
-      // The window's shortcuts are no zoom keys.
-      {FormKey::kCtrlL, false, start},
-      {FormKey::kCtrlP, false, start},
+      {FormKey::kPlus, true, in, {}},
+      {FormKey::kEquals, true, in, {}},
+      {FormKey::kMinus, true, Zoomed(start, 1 / kZoomStep, cx, cy, 180, 230), {}},
+      // One screen pixel (ten with Shift) is half a picture pixel at 2x.
+      {FormKey::kRight, true, {19.5, 10, 2}, {}},
+      {FormKey::kLeft, true, {20.5, 10, 2}, {}},
+      {FormKey::kUp, true, {20, 10.5, 2}, {}},
+      {FormKey::kDown, true, {20, 9.5, 2}, {}},
+      {FormKey::kShiftRight, true, {15, 10, 2}, {}},
+      {FormKey::kShiftLeft, true, {25, 10, 2}, {}},
+      {FormKey::kShiftUp, true, {20, 15, 2}, {}},
+      {FormKey::kShiftDown, true, {20, 5, 2}, {}},
+      // Actual size around the centre: the picture point there stays.
+      {FormKey::kCtrl0, true, {20 + cx / 2 - cx, 10 + cy / 2 - cy, 1}, {}},
+      {FormKey::kMenu, true, start, {"screen menu"}},
+      {FormKey::kOther, false, start, {}},
+      // The window's shortcuts are no screen keys.
+      {FormKey::kCtrlL, false, start, {}},
+      {FormKey::kCtrlZ, false, start, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.key));
     ASSERT_TRUE(PlacePicture(logic_->theme(), 1, start, logic_->options(), nullptr));
+    view_.events.clear();
     EXPECT_EQ(logic_->ScreenKey(c.key), c.taken);
     EXPECT_EQ(placed.placement(), c.want);
+    EXPECT_EQ(view_.events, c.events);
   }
 }
 
