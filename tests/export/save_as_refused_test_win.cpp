@@ -30,7 +30,7 @@ TEST(SaveAsRefused, OverAFileHeldOpenWithoutSharing) {
   EXPECT_TRUE(::ReadFile(held, read, sizeof read, &n, nullptr));
   EXPECT_EQ(Bytes(read, read + n), theirs);
   ::CloseHandle(held);
-  test::ExpectSaveAsRefused(result, work, dest, "Permission denied", theirs);
+  test::ExpectSaveAsRefused(result, work, dest, "it is open in another program", theirs);
 }
 
 }  // namespace
