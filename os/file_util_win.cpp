@@ -73,7 +73,8 @@ constexpr DWORD kKeptAttributes =
 // renamed, so it steps aside, the new file takes its name, and the old one is
 // deleted (it goes when its last user closes it). A read-only file is not
 // replaced this way either. On failure the old file is put back and the
-// error of the call that failed is kept.
+// error of the call that failed is kept; a file that cannot even be renamed
+// because someone holds it open without sharing gives that error instead.
 bool ReplaceOpenFile(const std::wstring& temp, const std::wstring& target, DWORD through) {
   DWORD error = ::GetLastError();
   const DWORD attributes = ::GetFileAttributesW(target.c_str());
@@ -87,6 +88,9 @@ bool ReplaceOpenFile(const std::wstring& temp, const std::wstring& target, DWORD
     if (!::MoveFileExW(target.c_str(), aside.c_str(), 0)) {
       const DWORD why = ::GetLastError();
       if (why == ERROR_ALREADY_EXISTS || why == ERROR_FILE_EXISTS) continue;
+      // Held open without sharing: that, not the replace's bare "access
+      // denied", is the reason to give.
+      if (why == ERROR_SHARING_VIOLATION) error = why;
       break;
     }
     if (::MoveFileExW(temp.c_str(), target.c_str(), through)) {

@@ -63,6 +63,9 @@ ErrorCode ErrorCodeFromWin32(DWORD error) {
 }
 
 std::string Win32ErrorText(DWORD error) {
+  // POSIX has no word for it, and "Permission denied" would send the user
+  // to look at permissions that are fine.
+  if (error == ERROR_SHARING_VIOLATION) return "it is open in another program";
   if (const int e = ErrnoFromWin32(error)) return std::strerror(e);
   wchar_t* text = nullptr;
   const DWORD n = ::FormatMessageW(

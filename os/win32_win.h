@@ -21,7 +21,8 @@ ErrorCode ErrorCodeFromWin32(DWORD error);
 
 // The reason for a GetLastError() value, worded as on POSIX for the common
 // ones ("No such file or directory", "Permission denied", ...) so messages
-// read the same on both; otherwise the system's own text.
+// read the same on both; a sharing violation, which POSIX lacks, as "it is
+// open in another program"; otherwise the system's own text.
 std::string Win32ErrorText(DWORD error);
 
 // Fail() with Win32ErrorText and ErrorCodeFromWin32.

@@ -12,32 +12,17 @@
 #include "export/text_files.h"
 #include "os/set_aside.h"
 #include "os/utf8_path.h"
+#include "tests/export/save_as_kit.h"
 #include "tests/support/test_kit.h"
 
 namespace sz {
 namespace {
 
 namespace fs = std::filesystem;
+using test::FakeTools;
+using test::kAssets;
+using test::kGoodPackage;
 using test::TempFolder;
-
-const std::string kAssets = std::string(SZ_ASSET_DIR) + "/";
-const std::string kGoodPackage = std::string(SZ_TEST_DATA) + "/sis/src/skinwright.sis";
-
-// bmconv writes its output; makesis does what the case says.
-class FakeTools : public CommandRunner {
- public:
-  std::function<int(const std::string& work)> makesis;
-  ProcessResult Run(const std::string& command_line, const std::string& work) override {
-    ProcessResult run;
-    run.started = true;
-    run.exit_code = 0;
-    const std::string program = command_line.substr(0, command_line.find(' '));
-    const std::string rest = command_line.substr(command_line.find(' ') + 1);
-    if (program == "bmconv.exe") test::WriteText(work + rest.substr(0, rest.find(' ')), "mbm");
-    if (program == "makesis.exe") run.exit_code = makesis(work);
-    return run;
-  }
-};
 
 std::vector<std::string> SetAsideNames(const std::string& folder) {
   std::vector<std::string> names;
