@@ -378,14 +378,16 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
   // their own.
   if (!widget || (widget != this && !isAncestorOf(widget))) return false;
   if (event->type() == QEvent::Wheel) return RouteWheel(widget, static_cast<QWheelEvent*>(event));
-  // The shortcuts, before the control with the focus (a combo box's text)
-  // takes the key.
   const bool screen = std::find(screens_.begin(), screens_.end(), widget) != screens_.end();
   if (event->type() == QEvent::KeyPress) {
     const auto* key = static_cast<QKeyEvent*>(event);
     const FormKey form_key = FormKeyOf(*key);
+    // The shortcuts, before the control with the focus (a combo box's text)
+    // takes the key.
     if (logic_->Shortcut(form_key, key->isAutoRepeat())) return true;
-    // A key the logic leaves goes on to the control (the tab bar's arrows).
+    // Then the screen keys, from a screen or the tab strip (its tab bar has
+    // the focus); a key the logic leaves goes on to the control, so the tab
+    // bar's arrows still change the tab over a sample.
     if (screen || widget == tab_strip_ || widget == tab_strip_->tabBar())
       return logic_->ScreenKey(form_key);
     return false;
@@ -429,8 +431,9 @@ bool Form1::ScreenEvent(QWidget* screen, QEvent* event) {
       logic_->ScreenRelease();
       return true;
     case QEvent::ContextMenu: {
-      // The Menu key's press follows the one the platform makes from it,
-      // and opens the menu through the logic (ScreenKey): this one goes.
+      // The platform makes one of the Menu key too, just before the key's
+      // press, which opens the menu through the logic (ScreenKey): that one
+      // goes unused, so the menu opens once.
       const auto* menu = static_cast<QContextMenuEvent*>(event);
       if (menu->reason() != QContextMenuEvent::Keyboard) RunScreenMenu(menu->globalPos());
       return true;

@@ -31,8 +31,8 @@ class Form1 : public QWidget, private FormView {
  public:
   // Seams for tests; the defaults are what the program uses.
   struct Seams {
-    // Shows a modal dialog (the Open dialog, a message box) and returns its
-    // result code. Default: exec().
+    // Shows a modal dialog (the Open and Save dialogs, a message box, the
+    // close question) and returns its result code. Default: exec().
     std::function<int(QDialog&)> run_modal;
     // Shows a popup menu at a global position, returning once it closed;
     // an action chosen has been triggered by then. Default: exec().
