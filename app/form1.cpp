@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <string_view>
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -88,7 +89,7 @@ Form1::Form1(std::unique_ptr<Theme> theme, const std::string& asset_folder, Seam
   logic_ = std::make_unique<FormLogic>(
       std::move(theme), static_cast<FormView&>(*this),
       FormLogic::Seams{seams_.export_setup, seams_.save_sis, seams_.settings_path,
-                       seams_.pictures_folder});
+                       seams_.pictures_folder, {}});
   setObjectName("Form1");
   setWindowTitle(kForm1Caption);
   // Fixed single border: a close box, no minimise or maximise box.
@@ -139,16 +140,16 @@ void Form1::BuildControls(const std::string& asset_folder) {
         widget->move(ToQRect(Pixels(c.place)).topLeft());
         for (int p = 1; p <= kPaletteCount; ++p)
           if (c.surface == &theme().screen(p)) {
-            // A palette screen: its picture is moved and zoomed in place.
-            // Clicking gives it the keys (+ and -) without joining the Tab
-            // key's order.
+            // A palette screen: its picture is moved and zoomed in place,
+            // with the keys too once it has the focus (FollowSelectedTab
+            // puts the selected one in the Tab key's order).
             widget->setToolTip(QString::fromUtf8(kScreenTooltip));
             widget->setFocusPolicy(Qt::ClickFocus);
             widget->setContextMenuPolicy(Qt::DefaultContextMenu);
             // Painted as the logic shows it (Phone colours).
             static_cast<SurfaceView*>(widget)->ShowThrough(
                 [this](const Surface& surface) -> const Image& { return logic_->Shown(surface); });
-            screens_.push_back(widget);
+            screens_[p - 1] = static_cast<SurfaceView*>(widget);
           }
         break;
       case ControlKind::kFrame:
@@ -177,8 +178,10 @@ void Form1::BuildControls(const std::string& asset_folder) {
         for (const std::string& caption : c.items) tab_strip_->AddTab(QString::fromStdString(caption));
         // Fires for clicks and for the arrow keys alike: whenever the
         // selection moves.
-        connect(tab_strip_, &QTabWidget::currentChanged, this,
-                [this, command = c.command] { logic_->Run(command); });
+        connect(tab_strip_, &QTabWidget::currentChanged, this, [this, command = c.command] {
+          logic_->Run(command);
+          FollowSelectedTab();
+        });
         widget = tab_strip_;
         break;
       case ControlKind::kCombo: {
@@ -200,9 +203,34 @@ void Form1::BuildControls(const std::string& asset_folder) {
   }
   lines_ = qobject_cast<QComboBox*>(by_name_.at("Lines"));
   wallpaper_ = qobject_cast<QComboBox*>(by_name_.at("wallpaper"));
-  for (std::size_t i = 1; i < kFocusOrder.size(); ++i)
-    setTabOrder(by_name_.at(kFocusOrder[i - 1]), by_name_.at(kFocusOrder[i]));
+  // Every change of either text, typed, chosen from the list or put there
+  // by the logic (which ignores its own).
+  for (QComboBox* combo : {lines_, wallpaper_})
+    connect(combo, &QComboBox::editTextChanged, this, [this] { logic_->OptionsEdited(); });
+  // "pWindow" stands for the four screens; only the selected one takes the
+  // focus from the Tab key, so the key stops there alone.
+  std::vector<QWidget*> order;
+  for (const char* name : kFocusOrder) {
+    if (std::string_view(name) == "pWindow")
+      order.insert(order.end(), screens_.begin(), screens_.end());
+    else
+      order.push_back(by_name_.at(name));
+  }
+  for (std::size_t i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
+  FollowSelectedTab();
 }
+
+void Form1::FollowSelectedTab() {
+  SurfaceView* selected = SelectedScreen();
+  bool had_focus = false;
+  for (SurfaceView* screen : screens_) {
+    had_focus = had_focus || screen->hasFocus();
+    screen->setFocusPolicy(screen == selected ? Qt::StrongFocus : Qt::ClickFocus);
+  }
+  if (had_focus) selected->setFocus(Qt::OtherFocusReason);
+}
+
+void Form1::SelectTab(int index) { tab_strip_->setCurrentIndex(index); }
 
 int Form1::SelectedTabIndex() const { return tab_strip_->currentIndex(); }
 
@@ -226,6 +254,41 @@ std::string Form1::AskFileToOpen(const OpenDialogRequest& request) {
   return Utf8Path(dialog.selectedFiles().value(0));
 }
 
+std::string Form1::AskFileToSave(const SaveDialogRequest& request) {
+  QFileDialog dialog(this, request.title, FromUtf8Path(request.start_folder));
+  dialog.setObjectName("saveSisAs");
+  dialog.setOption(QFileDialog::DontUseNativeDialog, seams_.qt_file_dialog);
+  // Qt asks before it replaces a file, and adds the ending to a bare name.
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setNameFilter(QString("%1 (%2)").arg(request.filter.description,
+                                              QString(request.filter.patterns).replace(';', ' ')));
+  dialog.setDefaultSuffix("sis");
+  dialog.selectFile(FromUtf8Path(request.file_name));
+  if (seams_.run_modal(dialog) != QDialog::Accepted) return {};
+  return Utf8Path(dialog.selectedFiles().value(0));
+}
+
+CloseAnswer Form1::AskSaveBeforeClose(const std::string& question) {
+  QMessageBox box(QMessageBox::Question, kMessageTitle, QString::fromStdString(question),
+                  QMessageBox::NoButton, this);
+  box.setObjectName("closeQuestion");
+  // Each caption's first letter is its key, as Qt's message boxes take
+  // one alone or with Alt.
+  auto add = [&box](const char* caption, QMessageBox::ButtonRole role) {
+    return box.addButton("&" + QString::fromUtf8(caption), role);
+  };
+  QPushButton* save = add(kCloseSaveCaption, QMessageBox::AcceptRole);
+  QPushButton* dont_save = add(kCloseDontSaveCaption, QMessageBox::DestructiveRole);
+  QPushButton* cancel = add(kCloseCancelCaption, QMessageBox::RejectRole);
+  box.setDefaultButton(save);
+  box.setEscapeButton(cancel);
+  seams_.run_modal(box);
+  if (box.clickedButton() == save) return CloseAnswer::kSave;
+  if (box.clickedButton() == dont_save) return CloseAnswer::kDontSave;
+  return CloseAnswer::kCancel;
+}
+
 void Form1::ImportFile(const QString& path) { logic_->ImportFile(Utf8Path(path)); }
 
 PhoneViewQt& Form1::OpenPhoneView() {
@@ -235,6 +298,10 @@ PhoneViewQt& Form1::OpenPhoneView() {
 }
 
 void Form1::closeEvent(QCloseEvent* event) {
+  if (!logic_->MayClose()) {
+    event->ignore();
+    return;
+  }
   if (phone_view_) phone_view_->close();
   logic_->WindowClosing();
   event->accept();
@@ -311,15 +378,21 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
   // their own.
   if (!widget || (widget != this && !isAncestorOf(widget))) return false;
   if (event->type() == QEvent::Wheel) return RouteWheel(widget, static_cast<QWheelEvent*>(event));
-  // The shortcuts, before the control with the focus (a combo box's text)
-  // takes the key.
+  const bool screen = std::find(screens_.begin(), screens_.end(), widget) != screens_.end();
   if (event->type() == QEvent::KeyPress) {
     const auto* key = static_cast<QKeyEvent*>(event);
-    if (logic_->Shortcut(FormKeyOf(*key), key->isAutoRepeat())) return true;
+    const FormKey form_key = FormKeyOf(*key);
+    // The shortcuts, before the control with the focus (a combo box's text)
+    // takes the key.
+    if (logic_->Shortcut(form_key, key->isAutoRepeat())) return true;
+    // Then the screen keys, from a screen or the tab strip (its tab bar has
+    // the focus); a key the logic leaves goes on to the control, so the tab
+    // bar's arrows still change the tab over a sample.
+    if (screen || widget == tab_strip_ || widget == tab_strip_->tabBar())
+      return logic_->ScreenKey(form_key);
+    return false;
   }
-  if (std::find(screens_.begin(), screens_.end(), widget) != screens_.end())
-    return ScreenEvent(widget, event);
-  return false;
+  return screen && ScreenEvent(widget, event);
 }
 
 bool Form1::RouteWheel(QWidget* receiver, QWheelEvent* event) {
@@ -357,33 +430,45 @@ bool Form1::ScreenEvent(QWidget* screen, QEvent* event) {
       if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton) return false;
       logic_->ScreenRelease();
       return true;
-    case QEvent::KeyPress:
-      return logic_->ScreenKey(FormKeyOf(*static_cast<QKeyEvent*>(event)));
     case QEvent::ContextMenu: {
-      QMenu menu(this);
-      menu.setObjectName("placeMenu");
-      const bool placeable = logic_->ScreenPlaceable();
-      for (const PlaceMenuEntry& entry : kPlaceMenu) {
-        QAction* action = menu.addAction(QString::fromUtf8(entry.caption));
-        action->setEnabled(placeable);
-        connect(action, &QAction::triggered, this, [this, mode = entry.mode] { logic_->ScreenMenu(mode); });
-      }
-      // The display choices and the phone view, each with its shortcut
-      // shown beside it.
-      menu.addSeparator();
-      for (const ViewMenuEntry& entry : kViewMenu) {
-        QAction* action = menu.addAction(QString::fromUtf8(entry.caption) + '\t' + entry.shortcut);
-        action->setCheckable(entry.checkable);
-        action->setChecked(logic_->ViewActionChecked(entry.action));
-        connect(action, &QAction::triggered, this,
-                [this, view_action = entry.action] { logic_->RunViewAction(view_action); });
-      }
-      seams_.run_menu(menu, static_cast<QContextMenuEvent*>(event)->globalPos());
+      // The platform makes one of the Menu key too, just before the key's
+      // press, which opens the menu through the logic (ScreenKey): that one
+      // goes unused, so the menu opens once.
+      const auto* menu = static_cast<QContextMenuEvent*>(event);
+      if (menu->reason() != QContextMenuEvent::Keyboard) RunScreenMenu(menu->globalPos());
       return true;
     }
     default:
       return false;
   }
+}
+
+void Form1::ShowScreenMenu() {
+  QWidget* screen = SelectedScreen();
+  RunScreenMenu(screen->mapToGlobal(screen->rect().center()));
+}
+
+void Form1::RunScreenMenu(const QPoint& at) {
+  QMenu menu(this);
+  menu.setObjectName("placeMenu");
+  const bool placeable = logic_->ScreenPlaceable();
+  for (const PlaceMenuEntry& entry : kPlaceMenu) {
+    QAction* action = menu.addAction(QString::fromUtf8(entry.caption));
+    action->setEnabled(placeable);
+    connect(action, &QAction::triggered, this, [this, mode = entry.mode] { logic_->ScreenMenu(mode); });
+  }
+  // Undo and redo, the display choices, the phone view and Save SIS as,
+  // each group after a separator and each entry with its shortcut beside it.
+  for (const ViewMenuEntry& entry : kViewMenu) {
+    if (entry.separator_before) menu.addSeparator();
+    QAction* action = menu.addAction(QString::fromUtf8(entry.caption) + '\t' + entry.shortcut);
+    action->setCheckable(entry.checkable);
+    action->setChecked(logic_->ViewActionChecked(entry.action));
+    action->setEnabled(logic_->ViewActionEnabled(entry.action));
+    connect(action, &QAction::triggered, this,
+            [this, view_action = entry.action] { logic_->RunViewAction(view_action); });
+  }
+  seams_.run_menu(menu, at);
 }
 
 }  // namespace sz

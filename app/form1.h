@@ -3,6 +3,7 @@
 // own.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -30,8 +31,8 @@ class Form1 : public QWidget, private FormView {
  public:
   // Seams for tests; the defaults are what the program uses.
   struct Seams {
-    // Shows a modal dialog (the Open dialog, a message box) and returns its
-    // result code. Default: exec().
+    // Shows a modal dialog (the Open and Save dialogs, a message box, the
+    // close question) and returns its result code. Default: exec().
     std::function<int(QDialog&)> run_modal;
     // Shows a popup menu at a global position, returning once it closed;
     // an action chosen has been triggered by then. Default: exec().
@@ -90,13 +91,19 @@ class Form1 : public QWidget, private FormView {
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
   // Installed on the application: the wheel and the shortcuts anywhere in
-  // this window, and the palette screens' mouse, key and context-menu
-  // events, handed to FormLogic (see FormLogic::ScreenPress and the rest).
+  // this window, the keys of the palette screens and of the tab strip
+  // (FormLogic::ScreenKey), and the screens' mouse and context-menu events,
+  // handed to FormLogic (see FormLogic::ScreenPress and the rest).
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   // FormView
   std::string AskFileToOpen(const OpenDialogRequest& request) override;
+  std::string AskFileToSave(const SaveDialogRequest& request) override;
+  CloseAnswer AskSaveBeforeClose(const std::string& question) override;
+  void SelectTab(int index) override;
+  void ShowScreenMenu() override;
+  void CloseWindow() override { close(); }
   void ShowMessage(const Message& message) override;
   void SetBusy(bool busy) override;
   bool AskYesNo(const std::string& question) override;
@@ -109,8 +116,16 @@ class Form1 : public QWidget, private FormView {
   void BuildControls(const std::string& asset_folder);
   // The one local file a drag carries onto the screen area, or empty.
   QString DroppedFile(const QMimeData* data, const QPoint& at) const;
-  // A palette screen's event (not the wheel's); true when taken.
+  // A palette screen's mouse or context-menu event; true when taken.
   bool ScreenEvent(QWidget* screen, QEvent* event);
+  // The screen's context menu, opened at `at` (global coordinates).
+  void RunScreenMenu(const QPoint& at);
+  // The selected palette's screen: the one in front, the one in the Tab
+  // key's order.
+  SurfaceView* SelectedScreen() const { return screens_[SelectedPalette() - 1]; }
+  // Puts the selected screen alone in the Tab key's order, and moves the
+  // focus there from a screen that went behind.
+  void FollowSelectedTab();
   // A turn of the wheel delivered to `receiver`, one of this window's
   // widgets; true when it goes no further.
   bool RouteWheel(QWidget* receiver, QWheelEvent* event);
@@ -121,7 +136,7 @@ class Form1 : public QWidget, private FormView {
   // After the logic: it goes first, while the theme it follows still lives.
   std::unique_ptr<PhoneViewQt> phone_view_;
   std::map<std::string, QWidget*> by_name_;  // the named controls, one each
-  std::vector<QWidget*> screens_;            // the palette screens' views
+  std::array<SurfaceView*, kPaletteCount> screens_{};  // the palette screens, by palette - 1
   TabStrip* tab_strip_ = nullptr;
   QComboBox* lines_ = nullptr;
   QComboBox* wallpaper_ = nullptr;

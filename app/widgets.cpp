@@ -12,16 +12,48 @@
 namespace sz {
 
 FormKey FormKeyOf(const QKeyEvent& event) {
-  if ((event.modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier) {
-    switch (event.key()) {
-      case Qt::Key_G:
-        return FormKey::kCtrlG;
-      case Qt::Key_L:
-        return FormKey::kCtrlL;
-      case Qt::Key_P:
-        return FormKey::kCtrlP;
-    }
-  }
+  // A key of the number pad counts as its label. The modifiers held must be
+  // exactly those named: Alt (or AltGr) or Meta with a key is no key of ours.
+  const Qt::KeyboardModifiers held = event.modifiers() & ~Qt::KeypadModifier;
+  const Qt::KeyboardModifiers ctrl = Qt::ControlModifier, shift = Qt::ShiftModifier;
+  struct Binding {
+    int key;
+    Qt::KeyboardModifiers held;
+    FormKey form_key;
+  };
+  // Shift+Tab arrives as Backtab, with Ctrl too.
+  static const Binding kBindings[] = {
+      {Qt::Key_G, ctrl, FormKey::kCtrlG},
+      {Qt::Key_L, ctrl, FormKey::kCtrlL},
+      {Qt::Key_P, ctrl, FormKey::kCtrlP},
+      {Qt::Key_O, ctrl, FormKey::kCtrlO},
+      {Qt::Key_S, ctrl, FormKey::kCtrlS},
+      {Qt::Key_S, ctrl | shift, FormKey::kCtrlShiftS},
+      {Qt::Key_Z, ctrl, FormKey::kCtrlZ},
+      {Qt::Key_Z, ctrl | shift, FormKey::kCtrlShiftZ},
+      {Qt::Key_Y, ctrl, FormKey::kCtrlY},
+      {Qt::Key_Q, ctrl, FormKey::kCtrlQ},
+      {Qt::Key_0, ctrl, FormKey::kCtrl0},
+      {Qt::Key_Tab, ctrl, FormKey::kCtrlTab},
+      {Qt::Key_PageDown, ctrl, FormKey::kCtrlTab},
+      {Qt::Key_Tab, ctrl | shift, FormKey::kCtrlShiftTab},
+      {Qt::Key_Backtab, ctrl | shift, FormKey::kCtrlShiftTab},
+      {Qt::Key_PageUp, ctrl, FormKey::kCtrlShiftTab},
+      {Qt::Key_Left, {}, FormKey::kLeft},
+      {Qt::Key_Right, {}, FormKey::kRight},
+      {Qt::Key_Up, {}, FormKey::kUp},
+      {Qt::Key_Down, {}, FormKey::kDown},
+      {Qt::Key_Left, shift, FormKey::kShiftLeft},
+      {Qt::Key_Right, shift, FormKey::kShiftRight},
+      {Qt::Key_Up, shift, FormKey::kShiftUp},
+      {Qt::Key_Down, shift, FormKey::kShiftDown},
+      {Qt::Key_Menu, {}, FormKey::kMenu},
+      {Qt::Key_F10, shift, FormKey::kMenu},
+  };
+  for (const Binding& b : kBindings)
+    if (event.key() == b.key && held == b.held) return b.form_key;
+  // The plus and minus keys whatever is held: the plus key needs Shift on
+  // many layouts.
   switch (event.key()) {
     case Qt::Key_Plus:
       return FormKey::kPlus;
@@ -74,8 +106,9 @@ void SurfaceView::Detach() {
 
 void SurfaceView::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  // The flat frame: one black pixel all round; the drawable area inside it.
-  painter.fillRect(rect(), Qt::black);
+  // The flat frame: one pixel all round, black, or the highlight colour
+  // while the view has the focus; the drawable area inside it.
+  painter.fillRect(rect(), hasFocus() ? palette().color(QPalette::Highlight) : QColor(Qt::black));
   QRect inside = rect().adjusted(1, 1, -1, -1);
   painter.fillRect(inside, Qt::white);
   if (!surface_) return;

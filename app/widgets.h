@@ -22,12 +22,14 @@ QImage WrapImage(const Image& image);
 // A deep copy, for pictures that outlive the image (icon, credits).
 QImage CopyImage(const Image& image);
 
-// Qt's key codes as the form logic names them, by the key's label; Ctrl
-// with a letter only without Alt or Shift.
+// Qt's key codes as the form logic names them (FormKey), by the key's
+// label, with exactly the modifiers FormKey names: Ctrl+S only without Alt
+// and Shift, Ctrl+Shift+S without Alt, an arrow alone or with Shift alone.
 FormKey FormKeyOf(const QKeyEvent& event);
 
 // Shows one picture surface: a one-pixel flat frame around the surface's drawn
-// image, at the surface's outer size. Listens to the surface: repaints on
+// image, at the surface's outer size; the frame takes the highlight colour
+// while the view has the focus, and the drawn pixels never change for it. Listens to the surface: repaints on
 // Refresh, raises itself on BringToFront, resizes on Resize. The surface must
 // outlive the view, or be detached first (Detach).
 class SurfaceView : public QWidget {

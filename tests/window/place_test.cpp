@@ -79,13 +79,14 @@ class PlaceWindowTest : public testing::Test {
 
 TEST_F(PlaceWindowTest, DragWheelKeysAndMenuPlaceTheSelectedPicture) {
   EXPECT_EQ(Screen(1)->toolTip().toStdString(), kScreenTooltip);
-  // A sample screen has nothing to place: the menu shows, disabled.
+  // A sample screen has nothing to place, and nothing was done to undo or
+  // redo: the menu shows, those entries disabled.
   QContextMenuEvent menu_event(QContextMenuEvent::Mouse, QPoint(20, 20));
   QApplication::sendEvent(Screen(1), &menu_event);
-  EXPECT_TRUE(enabled_) << "the last entry, Phone view, is always there";
-  ASSERT_EQ(menu_.size(), 8u);
+  EXPECT_TRUE(enabled_) << "the last entry, Save SIS as, is always there";
+  ASSERT_EQ(menu_.size(), 13u);
   EXPECT_EQ(menu_[0], "Actual size (top-left)");
-  EXPECT_EQ(disabled_, 4);
+  EXPECT_EQ(disabled_, 4 + 2);
 
   form_->ImportFile(QString::fromStdString(picture_));
   ASSERT_EQ(dialogs_, 0);
@@ -108,7 +109,7 @@ TEST_F(PlaceWindowTest, DragWheelKeysAndMenuPlaceTheSelectedPicture) {
   choose_ = "Fill the screen";
   disabled_ = 0;
   QApplication::sendEvent(Screen(1), &menu_event);
-  EXPECT_EQ(disabled_, 0);
+  EXPECT_EQ(disabled_, 1) << "Redo alone: nothing was undone";
   EXPECT_EQ(Placed(), PlacementFor(PlaceMode::kFill, 400, 300));
   const Image filled = form_->theme().screen(1).drawn();
 
@@ -148,8 +149,9 @@ TEST_F(PlaceWindowTest, WheelActsWhereThePointerIs) {
   EXPECT_EQ(dialogs_, 0);
 }
 
-// The screen's menu goes on after a separator with the display choices,
-// checked while on, and the phone view, each showing its shortcut. The
+// The screen's menu goes on with undo and redo, the display choices,
+// checked while on, the phone view and Save SIS as, each group after a
+// separator and each entry showing its shortcut. The
 // shortcuts work wherever the focus is, a combo box's text included, which
 // keeps its text; the screen shows the phone's colours or the 24-bit picture
 // as chosen, and never changes its pixels for it.
@@ -172,11 +174,12 @@ TEST_F(PlaceWindowTest, DisplayChoicesFromTheMenuOrTheirKeysAnywhere) {
 
   QContextMenuEvent menu_event(QContextMenuEvent::Mouse, QPoint(20, 20));
   QApplication::sendEvent(Screen(1), &menu_event);
-  ASSERT_EQ(menu_.size(), 8u);
-  EXPECT_EQ(menu_[4], "");  // the separator
-  EXPECT_EQ(menu_[5], "Phone colours\tCtrl+L");
-  EXPECT_EQ(menu_[6], "Smooth gradients\tCtrl+G");
-  EXPECT_EQ(menu_[7], "Phone view\tCtrl+P");
+  // Separators show as entries without a caption.
+  EXPECT_EQ(menu_, (std::vector<std::string>{
+                       "Actual size (top-left)", "Fill the screen", "Fit the whole picture", "Centre",
+                       "", "Undo\tCtrl+Z", "Redo\tCtrl+Y",
+                       "", "Phone colours\tCtrl+L", "Smooth gradients\tCtrl+G", "Phone view\tCtrl+P",
+                       "", "Save SIS as...\tCtrl+Shift+S"}));
   EXPECT_EQ(checked_, (std::vector<std::string>{"Phone colours\tCtrl+L"}));
   EXPECT_TRUE(test::SameImage(rendered(), phone));
 
