@@ -330,10 +330,17 @@ void Form1::SetOptionTexts(const std::string& lines, const std::string& wallpape
   wallpaper_->setCurrentText(QString::fromStdString(wallpaper));
 }
 
-void Form1::ShowMessage(const Message& message) {
-  QMessageBox box(message.failure ? QMessageBox::Warning : QMessageBox::Information, kMessageTitle,
-                  QString::fromStdString(message.text), QMessageBox::Ok, this);
-  box.setObjectName("message");
+void Form1::ShowMessage(const Message& message) { ShowBox(message, false); }
+
+void Form1::ShowAbout(const Message& about) { ShowBox(about, true); }
+
+void Form1::ShowBox(const Message& message, bool about) {
+  QMessageBox box(message.failure ? QMessageBox::Warning : QMessageBox::Information,
+                  about ? kAboutTitle : kMessageTitle, QString::fromStdString(message.text),
+                  QMessageBox::Ok, this);
+  box.setObjectName(about ? "about" : "message");
+  // The About box shows the program's own icon.
+  if (about && !windowIcon().isNull()) box.setIconPixmap(windowIcon().pixmap(48));
   // A tool's own output, behind "Show Details...".
   if (!message.details.empty()) box.setDetailedText(QString::fromStdString(message.details));
   QPushButton* open = nullptr;

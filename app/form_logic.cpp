@@ -36,6 +36,22 @@ const char* const kLabel3Text = "Lines around:";
 }  // namespace
 
 const char* const kForm1Caption = "Skinwright Zorb v3.14";
+const char* const kVersion = SZ_VERSION;
+const char* const kAboutTitle = "About Skinwright Zorb";
+
+Message AboutMessage(const std::string& work_folder) {
+  Message about;
+  about.text = std::string("Skinwright Zorb ") + kVersion + "\n" + kMakersName + " / " +
+               kMakersTeamName + "\n" + kMakersEmail + "\n" + kMakersWebAddress +
+               "\n\nWork folder: " + work_folder +
+               "\n\nThe terms for copying and distributing Skinwright Zorb have not been chosen "
+               "yet; ask " + kMakersName + "." +
+               "\n\nThe companion files stowfix.dat and unstow.dat that come with the program "
+               "are stand-ins that do nothing on the phone: put your own phone-side helpers in "
+               "the work folder before you install a theme for real.";
+  about.open_folder = work_folder;
+  return about;
+}
 const char* const kMessageTitle = "Skinwright Zorb";
 const std::array<const char*, 7> kFocusOrder = {"TabStrip1", "pWindow", "Command1", "Command2",
                                                 "wallpaper", "Lines",   "test"};
@@ -500,13 +516,14 @@ const std::array<PlaceMenuEntry, 4> kPlaceMenu = {{{"Actual size (top-left)", Pl
                                                    {"Fit the whole picture", PlaceMode::kFit},
                                                    {"Centre", PlaceMode::kCentre}}};
 
-const std::array<ViewMenuEntry, 6> kViewMenu = {{
+const std::array<ViewMenuEntry, 7> kViewMenu = {{
     {"Undo", ViewAction::kUndo, false, true, FormKey::kCtrlZ, "Ctrl+Z"},
     {"Redo", ViewAction::kRedo, false, false, FormKey::kCtrlY, "Ctrl+Y"},
     {"Phone colours", ViewAction::kPhoneColours, true, true, FormKey::kCtrlL, "Ctrl+L"},
     {"Smooth gradients", ViewAction::kSmoothGradients, true, false, FormKey::kCtrlG, "Ctrl+G"},
     {"Phone view", ViewAction::kPhoneView, false, false, FormKey::kCtrlP, "Ctrl+P"},
     {"Save SIS as...", ViewAction::kSaveSisAs, false, true, FormKey::kCtrlShiftS, "Ctrl+Shift+S"},
+    {"About Skinwright Zorb", ViewAction::kAbout, false, true, FormKey::kF1, "F1"},
 }};
 const char* const kPhoneColoursSetting = "phone-colours";
 const char* const kSmoothGradientsSetting = "smooth-gradients";
@@ -558,6 +575,9 @@ void FormLogic::RunViewAction(ViewAction action) {
       break;
     case ViewAction::kSaveSisAs:
       SaveSisAs();
+      break;
+    case ViewAction::kAbout:
+      ShowAbout();
       break;
     case ViewAction::kPhoneColours:
       SetPhoneColours(!phone_colours_);

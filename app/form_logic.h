@@ -244,7 +244,18 @@ class FormView {
   // Closes the window as its close box would (the close question
   // included: FormLogic::MayClose).
   virtual void CloseWindow() {}
+  // Shows the About box (AboutMessage), titled kAboutTitle, with a button
+  // that opens its folder. By default a plain message.
+  virtual void ShowAbout(const Message& about) { ShowMessage(about); }
 };
+
+// The About box: the version, the makers as the install notes name them,
+// the work folder (the folder it offers to open), the licence, and the
+// warning that the companion files are stand-ins.
+Message AboutMessage(const std::string& work_folder);
+extern const char* const kAboutTitle;  // "About Skinwright Zorb"
+// The program's version, "3.14".
+extern const char* const kVersion;
 // Screens are refreshed and brought to the front through their surfaces'
 // listener (Surface::Refresh, Surface::BringToFront): the core draws and
 // announces, and the window listens to every surface it shows.
@@ -305,12 +316,21 @@ enum class FormKey {
   kShiftUp,
   kShiftDown,
   kMenu,
+  kF1,
 };
 
 // What the screen's context menu offers after its place entries: undo and
-// redo, two display choices (checked while on) and the phone view, and
-// "Save SIS as...", each group after a separator.
-enum class ViewAction { kUndo, kRedo, kPhoneColours, kSmoothGradients, kPhoneView, kSaveSisAs };
+// redo, two display choices (checked while on) and the phone view, "Save
+// SIS as...", and About, each group after a separator.
+enum class ViewAction {
+  kUndo,
+  kRedo,
+  kPhoneColours,
+  kSmoothGradients,
+  kPhoneView,
+  kSaveSisAs,
+  kAbout,
+};
 struct ViewMenuEntry {
   const char* caption;  // "Phone colours"
   ViewAction action;
@@ -323,7 +343,7 @@ struct ViewMenuEntry {
   FormKey key;
   const char* shortcut;  // "Ctrl+L"
 };
-extern const std::array<ViewMenuEntry, 6> kViewMenu;
+extern const std::array<ViewMenuEntry, 7> kViewMenu;
 // The keys of the per-user settings (os/settings.h) the window keeps: "on"
 // or "off" each.
 extern const char* const kPhoneColoursSetting;     // "phone-colours"
@@ -493,6 +513,8 @@ class FormLogic {
   void SetDither(bool on);
   // Opens the phone view (FormView::ShowPhoneView).
   void ShowPhoneView() { view_.ShowPhoneView(); }
+  // Shows the About box (FormView::ShowAbout) for this theme's work folder.
+  void ShowAbout() { view_.ShowAbout(AboutMessage(theme_->work_folder)); }
   // An entry of kViewMenu chosen: a choice is turned over, or the phone view
   // opens.
   void RunViewAction(ViewAction action);

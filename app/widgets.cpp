@@ -49,6 +49,7 @@ FormKey FormKeyOf(const QKeyEvent& event) {
       {Qt::Key_Down, shift, FormKey::kShiftDown},
       {Qt::Key_Menu, {}, FormKey::kMenu},
       {Qt::Key_F10, shift, FormKey::kMenu},
+      {Qt::Key_F1, {}, FormKey::kF1},
   };
   for (const Binding& b : kBindings)
     if (event.key() == b.key && held == b.held) return b.form_key;

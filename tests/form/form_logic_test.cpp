@@ -851,7 +851,8 @@ TEST_F(FormLogicTest, ShortcutsRunTheViewMenuOtherKeysPass) {
                    entry.shortcut);
   EXPECT_EQ(menu, (std::vector<std::string>{"| Undo Ctrl+Z", "Redo Ctrl+Y", "| Phone colours Ctrl+L",
                                             "Smooth gradients Ctrl+G", "Phone view Ctrl+P",
-                                            "| Save SIS as... Ctrl+Shift+S"}));
+                                            "| Save SIS as... Ctrl+Shift+S",
+                                            "| About Skinwright Zorb F1"}));
   struct Case {
     FormKey key;
     bool repeat;  // held down: taken, nothing done (but undo and redo)
@@ -876,6 +877,8 @@ TEST_F(FormLogicTest, ShortcutsRunTheViewMenuOtherKeysPass) {
       {FormKey::kCtrlShiftS, false, true, false, true, {"save dialog"}},
       {FormKey::kCtrlQ, false, true, false, true, {"close"}},
       {FormKey::kCtrlQ, true, true, false, true, {}},
+      {FormKey::kF1, false, true, false, true, {"message"}},
+      {FormKey::kF1, true, true, false, true, {}},
       {FormKey::kCtrlTab, true, true, false, true, {"tab 1"}},
       {FormKey::kCtrlShiftTab, false, true, false, true, {"tab 0"}},
       {FormKey::kPlus, false, false, false, true, {}},
@@ -900,6 +903,25 @@ TEST_F(FormLogicTest, ShortcutsRunTheViewMenuOtherKeysPass) {
   logic_->RunViewAction(ViewAction::kPhoneView);
   EXPECT_EQ(view_.events, std::vector<std::string>{"phone view"});
   ExpectScreensAsTwin();
+}
+
+// The About box says which version this is, who made it, where the work
+// goes (and offers to open that folder), the terms and that the companion
+// files are stand-ins.
+TEST_F(FormLogicTest, AboutNamesTheVersionTheMakersTheWorkFolderAndTheStandIns) {
+  EXPECT_STREQ(kVersion, SZ_VERSION);
+  EXPECT_EQ(std::string(kForm1Caption), std::string("Skinwright Zorb v") + kVersion);
+  logic_->ShowAbout();
+  ASSERT_EQ(view_.messages.size(), 1u);
+  const Message& about = view_.messages[0];
+  EXPECT_FALSE(about.failure);
+  EXPECT_EQ(about.open_folder, logic_->theme().work_folder);
+  for (const std::string& part :
+       {std::string("Skinwright Zorb ") + SZ_VERSION + "\n", std::string("Zorb Workshop / Skinwright Team"),
+        "Work folder: " + logic_->theme().work_folder, std::string("have not been chosen yet"),
+        std::string("stowfix.dat and unstow.dat"), std::string("stand-ins")})
+    EXPECT_NE(about.text.find(part), std::string::npos) << part << "\n" << about.text;
+  EXPECT_STREQ(kAboutTitle, "About Skinwright Zorb");
 }
 
 // The Open dialog starts in the user's pictures the first time, then where a

@@ -74,6 +74,7 @@ class Form1Test : public testing::Test {
         return int(answer_yes_ ? QMessageBox::Yes : QMessageBox::No);
       }
       if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
+        boxes_.push_back(box->objectName() + ": " + box->windowTitle());
         messages_.push_back(box->text());
         details_.push_back(box->detailedText());
         auto* open = box->findChild<QPushButton*>("openFolder");
@@ -163,6 +164,7 @@ class Form1Test : public testing::Test {
   std::string dir_, work_folder_, picture_;
   std::unique_ptr<Form1> form_;
   std::unique_ptr<Theme> twin_;  // the same theme, changed by direct core calls
+  std::vector<QString> boxes_;  // per message box: its name and title
   std::vector<QString> messages_, details_;
   std::vector<QString> questions_;  // yes/no boxes, answered with answer_yes_
   bool answer_yes_ = false;
@@ -629,6 +631,18 @@ TEST_F(Form1Test, DroppedThemeAsksOverChangedScreensThenReplacesThemAndTheOption
   EXPECT_TRUE(test::SameImage(Rendered(), AsPhoneShows(twin_->screen(1).drawn())));
   EXPECT_EQ(form_->options().lines() + form_->options().wallpaper(), "N4");
   EXPECT_TRUE(messages_.empty());
+}
+
+// F1 opens the About box, with the program's icon, wherever the focus is;
+// its button opens the work folder.
+TEST_F(Form1Test, F1ShowsTheAboutBoxWhichOpensTheWorkFolder) {
+  click_open_folder_ = true;
+  Control("Lines")->setFocus();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
+  ASSERT_EQ(boxes_, std::vector<QString>{"about: About Skinwright Zorb"});
+  EXPECT_EQ(messages_[0].toStdString(), AboutMessage(work_folder_).text);
+  EXPECT_EQ(opened_folders_, std::vector<QString>{QString::fromStdString(work_folder_)});
+  EXPECT_EQ(Control<QComboBox>("Lines")->currentText(), "Y") << "F1 went to the window";
 }
 
 }  // namespace

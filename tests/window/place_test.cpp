@@ -83,8 +83,8 @@ TEST_F(PlaceWindowTest, DragWheelKeysAndMenuPlaceTheSelectedPicture) {
   // redo: the menu shows, those entries disabled.
   QContextMenuEvent menu_event(QContextMenuEvent::Mouse, QPoint(20, 20));
   QApplication::sendEvent(Screen(1), &menu_event);
-  EXPECT_TRUE(enabled_) << "the last entry, Save SIS as, is always there";
-  ASSERT_EQ(menu_.size(), 13u);
+  EXPECT_TRUE(enabled_) << "the last entry, About, is always there";
+  ASSERT_EQ(menu_.size(), 15u);
   EXPECT_EQ(menu_[0], "Actual size (top-left)");
   EXPECT_EQ(disabled_, 4 + 2);
 
@@ -179,7 +179,7 @@ TEST_F(PlaceWindowTest, DisplayChoicesFromTheMenuOrTheirKeysAnywhere) {
                        "Actual size (top-left)", "Fill the screen", "Fit the whole picture", "Centre",
                        "", "Undo\tCtrl+Z", "Redo\tCtrl+Y",
                        "", "Phone colours\tCtrl+L", "Smooth gradients\tCtrl+G", "Phone view\tCtrl+P",
-                       "", "Save SIS as...\tCtrl+Shift+S"}));
+                       "", "Save SIS as...\tCtrl+Shift+S", "", "About Skinwright Zorb\tF1"}));
   EXPECT_EQ(checked_, (std::vector<std::string>{"Phone colours\tCtrl+L"}));
   EXPECT_TRUE(test::SameImage(rendered(), phone));
 
