@@ -94,12 +94,12 @@ class Form1 : private FormView {
     Surface* surface = nullptr;
     Image image;
     int dpi = kBaseDpi;
-    // A palette screen: its mouse, key and context-menu events go to the
+    // A palette screen: its mouse and context-menu events go to the
     // form's logic.
     Form1* screen_of = nullptr;
   };
   // A palette screen's events (see FormLogic::ScreenPress and the rest);
-  // true when taken. The wheel comes through PreTranslate.
+  // true when taken. The wheel and the keys come through PreTranslate.
   bool ScreenEvent(HWND hwnd, const Picture& picture, UINT message, WPARAM wparam, LPARAM lparam);
   static LRESULT CALLBACK PictureProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
 
