@@ -16,6 +16,9 @@ namespace {
 
 const wchar_t kFormClass[] = L"SkinwrightZorbForm1";
 const wchar_t kPictureClass[] = L"SkinwrightZorbPicture";
+// Posted to the form when a combo box's list chose an item: the box's text
+// is the item's only once the notification has returned.
+constexpr UINT kOptionChosen = WM_APP + 1;
 // Not WS_CLIPCHILDREN: a group box paints only its edge and caption, and its
 // inside is the window's own background.
 constexpr DWORD kFormStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;
@@ -445,6 +448,8 @@ void Form1::BuildControls(const std::string& asset_folder, const FontFit& fit,
     ::SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
     commands_[id++] = c.command;
     if (std::string(c.name) != "pWindow") by_name_[c.name] = child;
+    for (int p = 1; p <= kPaletteCount; ++p)
+      if (c.surface == &logic_->theme().screen(p)) screens_[p - 1] = child;
 
     if (c.kind == ControlKind::kTabStrip) {
       // Tabs as wide as their captions plus the margins, so four fit: no
@@ -489,7 +494,7 @@ void Form1::BuildControls(const std::string& asset_folder, const FontFit& fit,
       ::SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
     }
     if (c.surface) {
-      c.surface->listener = [child, dpi = dpi_](Surface& s, Surface::Event e) {
+      c.surface->listener = [this, child, dpi = dpi_](Surface& s, Surface::Event e) {
         switch (e) {
           case Surface::Event::kRefresh:
             ::InvalidateRect(child, nullptr, FALSE);
@@ -497,6 +502,9 @@ void Form1::BuildControls(const std::string& asset_folder, const FontFit& fit,
           case Surface::Event::kBringToFront:
             ::SetWindowPos(child, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
             ::InvalidateRect(child, nullptr, FALSE);
+            // The focus stays on the screen in front (Ctrl+Tab on a screen).
+            if (HWND focus = ::GetFocus(); focus != child && IsScreen(focus) && IsScreen(child))
+              ::SetFocus(child);
             break;
           case Surface::Event::kResize:
             ::SetWindowPos(child, nullptr, 0, 0, ScalePixels(s.outer_width(), dpi),
@@ -522,15 +530,23 @@ LRESULT CALLBACK Form1::PictureProc(HWND hwnd, UINT message, WPARAM wparam, LPAR
   switch (message) {
     case WM_ERASEBKGND:
       return 1;  // the paint covers every pixel
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+      ::InvalidateRect(hwnd, nullptr, FALSE);  // the frame shows the focus
+      break;
     case WM_PAINT: {
       PAINTSTRUCT paint;
       ::HDC dc = ::BeginPaint(hwnd, &paint);
       RECT all;
       ::GetClientRect(hwnd, &all);
       if (picture && picture->surface) {
-        // The flat frame: one black pixel (scaled) all round; inside it the
+        // The flat frame: one black pixel (scaled) all round, in the
+        // highlight colour while the screen has the focus; inside it the
         // drawn image as it is now, whether or not it was refreshed yet.
-        ::FillRect(dc, &all, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
+        const bool focused = picture->screen_of && ::GetFocus() == hwnd;
+        ::FillRect(dc, &all,
+                   focused ? ::GetSysColorBrush(COLOR_HIGHLIGHT)
+                           : static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
         const int edge = std::max(1, ScalePixels(1, picture->dpi));
         RECT inside = {edge, edge, all.right - edge, all.bottom - edge};
         ::FillRect(dc, &inside, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
@@ -588,40 +604,13 @@ bool Form1::ScreenEvent(HWND hwnd, const Picture&, UINT message, WPARAM wparam, 
     case WM_CAPTURECHANGED:
       logic_->ScreenRelease();
       return true;
-    case WM_KEYDOWN:
-      return logic_->ScreenKey(FormKeyOf(wparam));
-    case WM_CONTEXTMENU: {
-      POINT at = client_at(lparam);
-      if (lparam == -1) {  // from the keyboard: the screen's centre
-        RECT r;
-        ::GetClientRect(hwnd, &r);
-        at = {r.right / 2, r.bottom / 2};
-        ::ClientToScreen(hwnd, &at);
-      }
-      HMENU menu = ::CreatePopupMenu();
-      const UINT state = logic_->ScreenPlaceable() ? MF_ENABLED : MF_GRAYED;
-      for (std::size_t i = 0; i < kPlaceMenu.size(); ++i)
-        ::AppendMenuW(menu, MF_STRING | state, i + 1, Utf16FromUtf8(kPlaceMenu[i].caption).c_str());
-      // The display choices and the phone view, each with its shortcut
-      // shown beside it; their ids follow kViewMenuFirstId.
-      constexpr UINT_PTR kViewMenuFirstId = 100;
-      ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-      for (std::size_t i = 0; i < kViewMenu.size(); ++i) {
-        const ViewMenuEntry& entry = kViewMenu[i];
-        const UINT checked = logic_->ViewActionChecked(entry.action) ? MF_CHECKED : MF_UNCHECKED;
-        ::AppendMenuW(menu, MF_STRING | checked, kViewMenuFirstId + i,
-                      Utf16FromUtf8(std::string(entry.caption) + "\t" + entry.shortcut).c_str());
-      }
-      const int chosen = ::TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY,
-                                          at.x, at.y, 0, hwnd_, nullptr);
-      ::DestroyMenu(menu);
-      const auto view_index = static_cast<std::size_t>(chosen) - kViewMenuFirstId;
-      if (chosen >= static_cast<int>(kViewMenuFirstId) && view_index < kViewMenu.size())
-        logic_->RunViewAction(kViewMenu[view_index].action);
-      else if (chosen > 0 && static_cast<std::size_t>(chosen) <= kPlaceMenu.size())
-        logic_->ScreenMenu(kPlaceMenu[static_cast<std::size_t>(chosen - 1)].mode);
+    // Keys reach the logic in PreTranslate, before the screen sees them.
+    case WM_CONTEXTMENU:
+      if (lparam == -1)  // from the keyboard
+        ShowScreenMenu();
+      else
+        ScreenMenuAt(client_at(lparam));  // desktop pixels
       return true;
-    }
     default:
       return false;
   }
@@ -642,14 +631,23 @@ LRESULT CALLBACK Form1::WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARA
 LRESULT Form1::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_COMMAND: {
-      // Only button clicks run routines; the combo boxes just hold text.
+      const HWND control = reinterpret_cast<HWND>(lparam);
+      if (control && (control == by_name_.at("Lines") || control == by_name_.at("wallpaper"))) {
+        // Typed, or chosen from the list (told once the text is the item's).
+        if (HIWORD(wparam) == CBN_EDITCHANGE) logic_->OptionsEdited();
+        if (HIWORD(wparam) == CBN_SELCHANGE) ::PostMessageW(hwnd_, kOptionChosen, 0, 0);
+        return 0;
+      }
       const auto it = commands_.find(LOWORD(wparam));
-      if (HIWORD(wparam) == BN_CLICKED && it != commands_.end() && lparam) {
+      if (HIWORD(wparam) == BN_CLICKED && it != commands_.end() && control) {
         logic_->Run(it->second);
         return 0;
       }
       break;
     }
+    case kOptionChosen:
+      logic_->OptionsEdited();
+      return 0;
     case WM_NOTIFY: {
       // The tab strip: the selection moved, by a click or an arrow key.
       const auto* header = reinterpret_cast<const NMHDR*>(lparam);
@@ -691,6 +689,9 @@ LRESULT Form1::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       }
       break;
     case WM_CLOSE:
+      // The close box, Alt+F4 and Ctrl+Q alike; unsaved changes ask first.
+      if (!logic_->MayClose()) return 0;
+      logic_->WindowClosing();
       phone_view_.reset();
       ::DestroyWindow(hwnd_);
       return 0;
@@ -704,15 +705,24 @@ LRESULT Form1::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
 
 bool Form1::PreTranslate(const MSG& msg) {
   if (!hwnd_ || !(msg.hwnd == hwnd_ || ::IsChild(hwnd_, msg.hwnd))) return false;
-  // Taken before the control with the focus (a combo box's text) sees it,
-  // and before it becomes a character.
-  // Bit 30: the key was down already (a repeat).
-  if (msg.message == WM_KEYDOWN && logic_->Shortcut(FormKeyOf(msg.wParam), (msg.lParam >> 30) & 1))
-    return true;
-  if (msg.message == WM_KEYDOWN && msg.wParam == VK_TAB) {
-    MoveFocus(::GetKeyState(VK_SHIFT) < 0 ? -1 : 1);
-    return true;
+  const bool key_down = msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN;
+  // The screen's keys are the screen's and the tab strip's.
+  const bool screen_keys = IsScreen(msg.hwnd) || msg.hwnd == by_name_.at("TabStrip1");
+  if (key_down) {
+    const FormKey key = FormKeyOf(msg.wParam);
+    // Taken before the control with the focus (a combo box's text) sees it,
+    // and before it becomes a character; Ctrl+Tab before the focus moves.
+    // Bit 30: the key was down already (a repeat).
+    if (logic_->Shortcut(key, (msg.lParam >> 30) & 1)) return true;
+    if (msg.message == WM_KEYDOWN && msg.wParam == VK_TAB) {
+      MoveFocus(::GetKeyState(VK_SHIFT) < 0 ? -1 : 1);
+      return true;
+    }
+    if (screen_keys && logic_->ScreenKey(key)) return true;
   }
+  // The Menu key opened the menu as it went down: its release would open it
+  // again (the platform's WM_CONTEXTMENU).
+  if (msg.message == WM_KEYUP && msg.wParam == VK_APPS && screen_keys) return true;
   if (msg.message == WM_MOUSEWHEEL) {
     // The platform sends the wheel to the control with the focus. While a
     // combo box's list is open the list holds the mouse: it scrolls itself.
@@ -732,13 +742,68 @@ void Form1::MoveFocus(int step) {
   const int count = int(kFocusOrder.size());
   HWND focus = ::GetFocus();
   int at = -1;
+  // "pWindow" is whichever screen lies in front.
+  const auto control = [this](int i) {
+    return std::string(kFocusOrder[i]) == "pWindow" ? SelectedScreen() : by_name_.at(kFocusOrder[i]);
+  };
   for (int i = 0; i < count; ++i) {
-    HWND control = by_name_.at(kFocusOrder[i]);
-    if (focus == control || ::IsChild(control, focus)) at = i;
+    HWND c = control(i);
+    if (focus == c || ::IsChild(c, focus) ||
+        (IsScreen(focus) && std::string(kFocusOrder[i]) == "pWindow"))
+      at = i;
   }
   const int next = at < 0 ? 0 : (at + step + count) % count;
-  ::SetFocus(by_name_.at(kFocusOrder[next]));
+  ::SetFocus(control(next));
 }
+
+void Form1::ScreenMenuAt(POINT at) {
+  HMENU menu = ::CreatePopupMenu();
+  const UINT state = logic_->ScreenPlaceable() ? MF_ENABLED : MF_GRAYED;
+  for (std::size_t i = 0; i < kPlaceMenu.size(); ++i)
+    ::AppendMenuW(menu, MF_STRING | state, i + 1, Utf16FromUtf8(kPlaceMenu[i].caption).c_str());
+  // Undo and redo, the display choices, the phone view and Save SIS as, each
+  // with its shortcut shown beside it; their ids follow kViewMenuFirstId.
+  constexpr UINT_PTR kViewMenuFirstId = 100;
+  for (std::size_t i = 0; i < kViewMenu.size(); ++i) {
+    const ViewMenuEntry& entry = kViewMenu[i];
+    if (entry.separator_before) ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    const UINT checked = logic_->ViewActionChecked(entry.action) ? MF_CHECKED : MF_UNCHECKED;
+    const UINT enabled = logic_->ViewActionEnabled(entry.action) ? MF_ENABLED : MF_GRAYED;
+    ::AppendMenuW(menu, MF_STRING | checked | enabled, kViewMenuFirstId + i,
+                  Utf16FromUtf8(std::string(entry.caption) + "\t" + entry.shortcut).c_str());
+  }
+  const int chosen = ::TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, at.x,
+                                      at.y, 0, hwnd_, nullptr);
+  ::DestroyMenu(menu);
+  const auto view_index = static_cast<std::size_t>(chosen) - kViewMenuFirstId;
+  if (chosen >= static_cast<int>(kViewMenuFirstId) && view_index < kViewMenu.size())
+    logic_->RunViewAction(kViewMenu[view_index].action);
+  else if (chosen > 0 && static_cast<std::size_t>(chosen) <= kPlaceMenu.size())
+    logic_->ScreenMenu(kPlaceMenu[static_cast<std::size_t>(chosen - 1)].mode);
+}
+
+void Form1::ShowScreenMenu() {
+  HWND screen = SelectedScreen();
+  RECT r;
+  ::GetClientRect(screen, &r);
+  POINT at = {r.right / 2, r.bottom / 2};
+  ::ClientToScreen(screen, &at);
+  ScreenMenuAt(at);
+}
+
+HWND Form1::SelectedScreen() const {
+  return screens_[static_cast<std::size_t>(logic_->SelectedPalette() - 1)];
+}
+
+bool Form1::IsScreen(HWND hwnd) const {
+  return hwnd && std::find(screens_.begin(), screens_.end(), hwnd) != screens_.end();
+}
+
+void Form1::SelectTab(int index) {
+  ::SendMessageW(by_name_.at("TabStrip1"), TCM_SETCURSEL, static_cast<WPARAM>(index), 0);
+}
+
+void Form1::CloseWindow() { ::PostMessageW(hwnd_, WM_CLOSE, 0, 0); }
 
 void Form1::ShowPhoneView() {
   if (!phone_view_) phone_view_ = std::make_unique<PhoneViewWin>(*logic_, asset_folder_, icon_);
@@ -772,6 +837,88 @@ std::string Form1::AskFileToOpen(const OpenDialogRequest& request) {
   if (!::GetOpenFileNameW(&dialog)) return {};
   file.resize(file.find(L'\0'));
   return Utf8FromUtf16(file);
+}
+
+std::string Form1::AskFileToSave(const SaveDialogRequest& request) {
+  std::wstring filter = Utf16FromUtf8(request.filter.description);
+  filter += L'\0';
+  filter += Utf16FromUtf8(request.filter.patterns);
+  filter += L'\0';
+  const std::wstring title = Utf16FromUtf8(request.title);
+  const std::wstring folder = Utf16FromUtf8(request.start_folder);
+  std::wstring file = Utf16FromUtf8(request.file_name);
+  file.resize(32768, L'\0');  // the name offered, then room for the chosen one
+  OPENFILENAMEW dialog = {};
+  dialog.lStructSize = sizeof dialog;
+  dialog.hwndOwner = hwnd_;
+  dialog.lpstrFilter = filter.c_str();
+  dialog.nFilterIndex = 1;
+  dialog.lpstrFile = file.data();
+  dialog.nMaxFile = DWORD(file.size());
+  dialog.lpstrTitle = title.c_str();
+  dialog.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
+  dialog.lpstrDefExt = L"sis";
+  // It asks before it replaces a file; the current folder stays the
+  // program's.
+  dialog.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_EXPLORER |
+                 OFN_HIDEREADONLY;
+  if (!::GetSaveFileNameW(&dialog)) return {};
+  file.resize(file.find(L'\0'));
+  return Utf8FromUtf16(file);
+}
+
+CloseAnswer Form1::AskSaveBeforeClose(const std::string& question) {
+  const std::wstring title = Utf16FromUtf8(kMessageTitle);
+  // Comctl32 version 6 alone has task dialogs, and only with the manifest
+  // the first start writes: looked up by name, so the program runs without.
+  using TaskDialogFunction = HRESULT(WINAPI*)(const TASKDIALOGCONFIG*, int*, int*, BOOL*);
+  HMODULE comctl = ::GetModuleHandleW(L"comctl32.dll");
+  const auto task_dialog = comctl ? reinterpret_cast<TaskDialogFunction>(reinterpret_cast<void*>(
+                                        ::GetProcAddress(comctl, "TaskDialogIndirect")))
+                                  : nullptr;
+  if (task_dialog) {
+    constexpr int kSaveId = 100, kDontSaveId = 101;
+    const std::wstring save = Utf16FromUtf8(kCloseSaveCaption);
+    const std::wstring dont_save = Utf16FromUtf8(kCloseDontSaveCaption);
+    const std::wstring cancel = Utf16FromUtf8(kCloseCancelCaption);
+    const TASKDIALOG_BUTTON buttons[] = {
+        {kSaveId, save.c_str()}, {kDontSaveId, dont_save.c_str()}, {IDCANCEL, cancel.c_str()}};
+    // The question's first paragraph is the main instruction, the rest the
+    // content below it.
+    const std::size_t gap = question.find("\n\n");
+    const std::wstring instruction = Utf16FromUtf8(question.substr(0, gap));
+    const std::wstring content =
+        gap == std::string::npos ? std::wstring() : ControlText(question.substr(gap + 2));
+    TASKDIALOGCONFIG config = {};
+    config.cbSize = sizeof config;
+    config.hwndParent = hwnd_;
+    // Escape and the close box cancel.
+    config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION | TDF_POSITION_RELATIVE_TO_WINDOW;
+    config.pszWindowTitle = title.c_str();
+    config.pszMainIcon = TD_WARNING_ICON;
+    config.pszMainInstruction = instruction.c_str();
+    config.pszContent = content.empty() ? nullptr : content.c_str();
+    config.cButtons = UINT(std::size(buttons));
+    config.pButtons = buttons;
+    config.nDefaultButton = kSaveId;
+    int chosen = IDCANCEL;
+    if (SUCCEEDED(task_dialog(&config, &chosen, nullptr, nullptr)))
+      return chosen == kSaveId       ? CloseAnswer::kSave
+             : chosen == kDontSaveId ? CloseAnswer::kDontSave
+                                     : CloseAnswer::kCancel;
+  }
+  // The message box's own captions, with the text saying what they mean.
+  const std::string text = question + "\n\nYes: " + kCloseSaveCaption + ". No: " +
+                           kCloseDontSaveCaption + ".";
+  switch (::MessageBoxW(hwnd_, ControlText(text).c_str(), title.c_str(),
+                        MB_YESNOCANCEL | MB_ICONWARNING)) {
+    case IDYES:
+      return CloseAnswer::kSave;
+    case IDNO:
+      return CloseAnswer::kDontSave;
+    default:
+      return CloseAnswer::kCancel;
+  }
 }
 
 void Form1::ShowMessage(const Message& message) {
@@ -823,19 +970,46 @@ std::string Form1::WallpaperText() const { return WindowText(by_name_.at("wallpa
 
 // The platform's key codes as the form logic names them, with the state of
 // Ctrl, Alt and Shift as the message was sent. The plus and minus keys have
-// their own codes on every layout; letters are their capitals' codes.
+// their own codes on every layout; letters and digits are their capitals'
+// codes. A key with Alt held is none of the logic's (AltGr is Ctrl+Alt).
 FormKey FormKeyOf(WPARAM key) {
   const auto down = [](int vk) { return ::GetKeyState(vk) < 0; };
-  if (down(VK_CONTROL) && !down(VK_MENU) && !down(VK_SHIFT)) {
-    switch (key) {
-      case 'G':
-        return FormKey::kCtrlG;
-      case 'L':
-        return FormKey::kCtrlL;
-      case 'P':
-        return FormKey::kCtrlP;
-    }
-  }
+  if (down(VK_MENU)) return FormKey::kOther;
+  const bool ctrl = down(VK_CONTROL), shift = down(VK_SHIFT);
+  struct Mapping {
+    WPARAM key;
+    bool ctrl, shift;
+    FormKey form_key;
+  };
+  static constexpr Mapping kMappings[] = {
+      {'G', true, false, FormKey::kCtrlG},
+      {'L', true, false, FormKey::kCtrlL},
+      {'P', true, false, FormKey::kCtrlP},
+      {'O', true, false, FormKey::kCtrlO},
+      {'S', true, false, FormKey::kCtrlS},
+      {'S', true, true, FormKey::kCtrlShiftS},
+      {'Z', true, false, FormKey::kCtrlZ},
+      {'Y', true, false, FormKey::kCtrlY},
+      {'Z', true, true, FormKey::kCtrlShiftZ},
+      {'Q', true, false, FormKey::kCtrlQ},
+      {'0', true, false, FormKey::kCtrl0},
+      {VK_TAB, true, false, FormKey::kCtrlTab},
+      {VK_NEXT, true, false, FormKey::kCtrlTab},
+      {VK_TAB, true, true, FormKey::kCtrlShiftTab},
+      {VK_PRIOR, true, false, FormKey::kCtrlShiftTab},
+      {VK_LEFT, false, false, FormKey::kLeft},
+      {VK_RIGHT, false, false, FormKey::kRight},
+      {VK_UP, false, false, FormKey::kUp},
+      {VK_DOWN, false, false, FormKey::kDown},
+      {VK_LEFT, false, true, FormKey::kShiftLeft},
+      {VK_RIGHT, false, true, FormKey::kShiftRight},
+      {VK_UP, false, true, FormKey::kShiftUp},
+      {VK_DOWN, false, true, FormKey::kShiftDown},
+      {VK_APPS, false, false, FormKey::kMenu},
+      {VK_F10, false, true, FormKey::kMenu},
+  };
+  for (const Mapping& m : kMappings)
+    if (m.key == key && m.ctrl == ctrl && m.shift == shift) return m.form_key;
   switch (key) {
     case VK_ADD:
     case VK_OEM_PLUS:

@@ -17,6 +17,7 @@
 
 #include <windows.h>
 
+#include <array>
 #include <map>
 #include <memory>
 #include <string>
@@ -27,7 +28,8 @@ namespace sz {
 class PhoneViewWin;
 
 // The platform's key codes as the form logic names them, with the state of
-// Ctrl, Alt and Shift as the message was sent (both Win32 windows).
+// Ctrl, Alt and Shift as the message was sent (both Win32 windows). Keys of
+// WM_KEYDOWN and WM_SYSKEYDOWN alike (Shift+F10 comes as the latter).
 FormKey FormKeyOf(WPARAM key);
 
 class Form1 : private FormView {
@@ -47,8 +49,10 @@ class Form1 : private FormView {
   void Tell(const Message& message) { ShowMessage(message); }
   // Messages the window handles before any control sees them: the
   // shortcuts (FormLogic::Shortcut); Tab and Shift+Tab move the focus in
-  // kFocusOrder; the wheel goes where FormLogic::Wheel says, whichever
-  // control has the focus. True when `msg` was taken.
+  // kFocusOrder; a key pressed on the selected screen or the tab strip goes
+  // to FormLogic::ScreenKey first (the tab strip then handles what it
+  // leaves); the wheel goes where FormLogic::Wheel says, whichever control
+  // has the focus. True when `msg` was taken.
   bool PreTranslate(const MSG& msg);
 
  private:
@@ -64,12 +68,25 @@ class Form1 : private FormView {
   // Opens the phone view, or brings it to the front; it closes with this
   // window.
   void ShowPhoneView() override;
+  std::string AskFileToSave(const SaveDialogRequest& request) override;
+  // A task dialog with the three captions; a Yes / No / Cancel message box
+  // where the system has no task dialogs.
+  CloseAnswer AskSaveBeforeClose(const std::string& question) override;
+  // The tab strip's selection; the platform tells nothing of it.
+  void SelectTab(int index) override;
+  void ShowScreenMenu() override;
+  void CloseWindow() override;
 
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
   LRESULT Handle(UINT message, WPARAM wparam, LPARAM lparam);
   void BuildControls(const std::string& asset_folder, const FontFit& fit, TextMeasure& measure);
   HFONT MakeFont(const FontFit& fit) const;
   void MoveFocus(int step);
+  // The selected palette's screen, the one in front.
+  HWND SelectedScreen() const;
+  bool IsScreen(HWND hwnd) const;
+  // The screen's context menu at `at` (desktop pixels), its choice run.
+  void ScreenMenuAt(POINT at);
 
   // What one picture child shows: a surface inside its flat frame, or a
   // fixed picture.
@@ -77,12 +94,12 @@ class Form1 : private FormView {
     Surface* surface = nullptr;
     Image image;
     int dpi = kBaseDpi;
-    // A palette screen: its mouse, key and context-menu events go to the
+    // A palette screen: its mouse and context-menu events go to the
     // form's logic.
     Form1* screen_of = nullptr;
   };
   // A palette screen's events (see FormLogic::ScreenPress and the rest);
-  // true when taken. The wheel comes through PreTranslate.
+  // true when taken. The wheel and the keys come through PreTranslate.
   bool ScreenEvent(HWND hwnd, const Picture& picture, UINT message, WPARAM wparam, LPARAM lparam);
   static LRESULT CALLBACK PictureProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
 
@@ -100,6 +117,7 @@ class Form1 : private FormView {
   std::map<std::string, HWND> by_name_;         // the named controls, one each
   std::map<int, Command> commands_;              // control id -> its routine
   std::vector<std::unique_ptr<Picture>> pictures_;  // owned here, shown by children
+  std::array<HWND, kPaletteCount> screens_{};       // palette p's screen at p - 1
 };
 
 }  // namespace sz

@@ -8,18 +8,30 @@
 //   - the screen area shows the first palette's sample, pixel for pixel in
 //     the phone's colours; Ctrl+L shows it in 24 bits and again in the
 //     phone's colours, saving each choice in the user's settings;
-//   - the Right arrow on the focused tab strip brings up the "Beach" screen;
+//   - the Right arrow on the focused tab strip brings up the "Beach" screen
+//     (it shows a sample: there is no picture to move);
 //   - Shift+Tab reaches the hidden test button and Space stamps the banner
 //     on the shown screen and writes new.bmp;
 //   - Command1 opens the Open dialog ("BMP, JPG, GIF", the "Images" filter);
 //     the picture named there is imported into the selected palette;
+//   - Ctrl+Tab and Ctrl+Shift+Tab select the next and the previous tab;
 //   - a file dropped on the buttons changes nothing; dropped on the screen
 //     area it is imported;
 //   - with a wallpaper that names none, Save SIS fails and shows makesis's
 //     output in a scrollable box of a dialog of its own, which fits the
 //     screen;
 //   - Save SIS builds skinwright.sis, says so, and leaves no work file;
-//   - closing the window ends the program with exit code 0.
+//   - Shift+Tab reaches the screen, whose frame shows the focus; there the
+//     Menu key and Shift+F10 open its menu at its centre, the Right arrow
+//     moves the picture one pixel, Ctrl+Z brings the pixels before back
+//     exactly and Ctrl+Y the moved ones; N typed into Lines around composes
+//     the picture again without its side lines, and Y chosen from the box's
+//     open list with them;
+//   - Ctrl+Shift+S opens the Save dialog ("Save SIS as") offering
+//     skinwright.sis; a name given without an ending is saved as .sis;
+//   - closing the window with changes asks with "Save SIS", "Don't save"
+//     and "Cancel": Cancel keeps the window; "Don't save" ends the program
+//     with exit code 0.
 //
 // Pixels are read from the screen, so the program runs on a display of its
 // own (tests/win_smoke/smoke.sh starts Xvfb and Wine). Every wait polls and
@@ -82,11 +94,8 @@ sz::Image LoadPicture(const std::string& path) {
   return image;
 }
 
-// The drawable area of the screen surface as the display shows it.
-sz::Image GrabScreenArea(HWND form) {
-  const int width = sz::kScreenWidth, height = sz::kScreenHeight;
-  const sz::PixelRect surfaces = sz::Pixels(sz::kSurfaces);
-  POINT at = {surfaces.left + 1, surfaces.top + 1};  // inside the one-pixel frame
+// A width x height rectangle of the display at `at`, client pixels of `form`.
+sz::Image Grab(HWND form, POINT at, int width, int height) {
   ::ClientToScreen(form, &at);
   BITMAPINFO info = {};
   info.bmiHeader.biSize = sizeof info.bmiHeader;
@@ -114,6 +123,13 @@ sz::Image GrabScreenArea(HWND form) {
   ::DeleteDC(memory);
   ::ReleaseDC(nullptr, screen);
   return image;
+}
+
+// The drawable area of the screen surface as the display shows it.
+sz::Image GrabScreenArea(HWND form) {
+  const sz::PixelRect surfaces = sz::Pixels(sz::kSurfaces);
+  // Inside the one-pixel frame.
+  return Grab(form, {surfaces.left + 1, surfaces.top + 1}, sz::kScreenWidth, sz::kScreenHeight);
 }
 
 std::string FirstDifference(const sz::Image& got, const sz::Image& want) {
@@ -171,6 +187,56 @@ void TypeText(const std::wstring& text) {
     }
     ::SendInput(2, inputs, sizeof inputs[0]);
   }
+}
+
+// The window that has the keyboard focus in `form`'s thread.
+HWND FocusOf(HWND form) {
+  GUITHREADINFO info = {};
+  info.cbSize = sizeof info;
+  return ::GetGUIThreadInfo(::GetWindowThreadProcessId(form, nullptr), &info) ? info.hwndFocus
+                                                                              : nullptr;
+}
+
+std::wstring ClassOf(HWND hwnd) {
+  wchar_t name[256] = {};
+  ::GetClassNameW(hwnd, name, 256);
+  return name;
+}
+
+// Waits until `form` is in front again with the focus on one of its
+// controls (of `focus_class` when given), as after a dialog closed: keys
+// pressed before would go elsewhere.
+bool WaitForKeys(HWND form, const std::wstring& focus_class = L"") {
+  return WaitFor([&] {
+    HWND focus = FocusOf(form);
+    return ::GetForegroundWindow() == form && focus &&
+           (focus_class.empty() || ClassOf(focus) == focus_class);
+  }, kShowTimeout);
+}
+
+// The captions of a dialog's buttons, in order.
+std::vector<std::string> ButtonCaptions(HWND dialog) {
+  std::vector<std::string> captions;
+  for (HWND child = ::GetWindow(dialog, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+    if (::lstrcmpiW(ClassOf(child).c_str(), L"Button") != 0 || !::IsWindowVisible(child)) continue;
+    wchar_t text[256] = {};
+    ::SendMessageW(child, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(text));
+    captions.push_back(sz::Utf8FromUtf16(text));
+  }
+  return captions;
+}
+
+// Clicks the button captioned `caption` as a click would tell its dialog;
+// false when there is none.
+bool ClickButton(HWND dialog, const std::string& caption) {
+  for (HWND child = ::GetWindow(dialog, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+    wchar_t text[256] = {};
+    ::SendMessageW(child, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(text));
+    if (sz::Utf8FromUtf16(text) == caption && ::lstrcmpiW(ClassOf(child).c_str(), L"Button") == 0)
+      return ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(child), BN_CLICKED),
+                            reinterpret_cast<LPARAM>(child));
+  }
+  return false;
 }
 
 // A shown dialog of the program's with this title, or null.
@@ -341,8 +407,8 @@ int main(int argc, char** argv) {
 
   files.insert("new.bmp");
 
-  // Command1, reached from the test button with Tab past the tab strip. A
-  // picture no sample looks like, in a name with a space.
+  // Command1, reached from the test button with Tab past the tab strip and
+  // the screen. A picture no sample looks like, in a name with a space.
   const std::string picture = folder + "import me.bmp";
   sz::Image stripes = sz::Image::Make(180, 230);
   for (int y = 0; y < stripes.height; ++y)
@@ -351,8 +417,7 @@ int main(int argc, char** argv) {
   sz::Error err;
   Check(sz::SaveBmp24(picture, stripes, &err), "write a picture to import", err.message);
   files.insert("import me.bmp");
-  PressKey(VK_TAB);
-  PressKey(VK_TAB);
+  for (int i = 0; i < 3; ++i) PressKey(VK_TAB);
   PressKey(VK_SPACE);
   // The screens as the core makes them, to compare with.
   std::unique_ptr<sz::Theme> theme;
@@ -377,20 +442,22 @@ int main(int argc, char** argv) {
   // Drops: one on the buttons is refused, one on the screen area imported
   // into the selected palette. The refused one is dropped while Beach is
   // selected and the other on City, so Beach shows whether it was refused.
+  // Beach has a picture now, which the arrows would move: Ctrl+Tab and
+  // Ctrl+Shift+Tab change the tab, wherever the focus is.
   const std::string dropped = folder + "sample4.bmp";
   Check(DropFile(form, dropped, {260, 120}), "drop a file on the buttons");
-  PressKey(VK_TAB, true);  // back to the tab strip
-  PressKey(VK_RIGHT);
-  CheckShows(form, LoadPicture(folder + "sample3.bmp"), "the Right arrow again shows City's sample");
+  PressKey(VK_TAB, false, true);
+  CheckShows(form, LoadPicture(folder + "sample3.bmp"), "Ctrl+Tab shows City's sample");
   Check(DropFile(form, dropped, {100, 150}), "drop a file on the screen area");
   if (theme && sz::ImportPicture(*theme, 3, dropped, sz::TextOptions(), &err))
     CheckShows(form, theme->screen(3).drawn(), "the dropped file is imported into City");
   else
     Check(false, "import the dropped file here too", err.message);
-  PressKey(VK_LEFT);
+  PressKey(VK_TAB, true, true);
   if (theme)
-    CheckShows(form, theme->screen(2).drawn(), "Beach still shows its import: the drop off the screen was refused");
-  PressKey(VK_TAB);  // to Command1; Save SIS is the next
+    CheckShows(form, theme->screen(2).drawn(),
+               "Ctrl+Shift+Tab: Beach still shows its import, the drop off the screen was refused");
+  // The focus stayed on Command1; Save SIS is the next.
 
   // A wallpaper that names none makes makesis fail: the message comes with
   // makesis's own output, shown in a dialog of the program's own below the
@@ -451,17 +518,144 @@ int main(int argc, char** argv) {
     if (!left.count(name)) extra += " -" + name;
   Check(extra.empty(), "skinwright.sis is there and no work file is left", extra);
 
+  // The keys on the screen: from Save SIS back past Command1. Beach's
+  // picture moved one pixel right, as the core moves it.
+  const std::wstring screen_class = L"SkinwrightZorbPicture";
+  WaitForKeys(form);
+  PressKey(VK_TAB, true);
+  PressKey(VK_TAB, true);
+  Check(WaitFor([&] { return ClassOf(FocusOf(form)) == screen_class; }, kShowTimeout),
+        "Shift+Tab from Save SIS reaches the screen");
+  const sz::PixelRect surfaces = sz::Pixels(sz::kSurfaces);
+  const COLORREF highlight = ::GetSysColor(COLOR_HIGHLIGHT);
+  const sz::Colour frame_wanted =
+      sz::Rgb(GetRValue(highlight), GetGValue(highlight), GetBValue(highlight));
+  Check(WaitFor([&] { return Grab(form, {surfaces.left, surfaces.top}, 1, 1).At(0, 0) == frame_wanted; },
+                kShowTimeout),
+        "the focused screen's frame is in the highlight colour");
+  // The Menu key and Shift+F10 open the screen's menu at its centre.
+  struct MenuKey {
+    WORD key;
+    bool shift;
+    const char* name;
+  };
+  for (const MenuKey& k : {MenuKey{VK_APPS, false, "the Menu key"}, MenuKey{VK_F10, true, "Shift+F10"}}) {
+    HWND screen = FocusOf(form);
+    RECT area = {};
+    ::GetClientRect(screen, &area);
+    POINT centre = {area.right / 2, area.bottom / 2};
+    ::ClientToScreen(screen, &centre);
+    PressKey(k.key, k.shift);
+    HWND menu = nullptr;
+    WaitFor([&] { return (menu = ::FindWindowW(L"#32768", nullptr)) && ::IsWindowVisible(menu); },
+            kShowTimeout);
+    RECT at = {};
+    if (menu) ::GetWindowRect(menu, &at);
+    Check(menu && at.left == centre.x && at.top == centre.y,
+          std::string(k.name) + " opens the screen's menu at its centre",
+          std::to_string(at.left) + ", " + std::to_string(at.top));
+    PressKey(VK_ESCAPE);
+    WaitFor([&] { return !::IsWindow(menu) || !::IsWindowVisible(menu); }, kShowTimeout);
+  }
+  sz::Image before, moved;
+  if (theme) {
+    before = theme->screen(2).drawn();
+    const bool placed = sz::PlacePicture(*theme, 2, sz::Moved(theme->placed(2).placement(), 1, 0),
+                                         sz::TextOptions(), &err);
+    Check(placed, "move the picture here too", err.message);
+    moved = theme->screen(2).drawn();
+    Check(FirstDifference(before, moved) != "", "the move changes the screen");
+    PressKey(VK_RIGHT);
+    CheckShows(form, moved, "the Right arrow on the screen moves the picture one pixel");
+    PressKey('Z', false, true);
+    CheckShows(form, before, "Ctrl+Z shows the screen as it was before the move");
+    PressKey('Y', false, true);
+    CheckShows(form, moved, "Ctrl+Y shows it moved again");
+
+    // Lines around, typed and chosen from the list: the picture is composed
+    // again at once, with or without its side lines.
+    sz::TextOptions no_lines;
+    no_lines.lines_text = "N";
+    sz::Image without = moved;
+    Check(sz::ComposeScreen(*theme, 2, no_lines, &without, &err) &&
+              FirstDifference(without, moved) != "",
+          "compose the picture without side lines here too", err.message);
+    for (int i = 0; i < 4; ++i) PressKey(VK_TAB);  // past the buttons and the wallpaper box
+    PressKey(VK_END);
+    PressKey(VK_BACK);
+    TypeText(L"N");
+    CheckShows(form, without, "N typed into Lines around takes the side lines away");
+    PressKey(VK_F4);  // the list opens
+    PressKey(VK_UP);
+    PressKey(VK_RETURN);
+    CheckShows(form, moved, "Y chosen from the box's list brings them back");
+    for (int i = 0; i < 4; ++i) PressKey(VK_TAB, true);  // back to the screen
+  }
+
+  // Save SIS as: the common dialog, given a name without an ending.
+  PressKey('S', true, true);
+  HWND save_dialog = nullptr;
+  WaitFor([&] { return (save_dialog = FindDialog(L"Save SIS as")) != nullptr; }, kShowTimeout);
+  Check(save_dialog != nullptr, "Ctrl+Shift+S opens the Save dialog titled \"Save SIS as\"");
+  const std::string saved_as = folder + "my theme.sis";
+  if (save_dialog) {
+    // The name box: edt1 in Wine's dialog, cmb13 in Windows'.
+    HWND name = ::GetDlgItem(save_dialog, 0x480);
+    if (!name) name = ::GetDlgItem(save_dialog, 0x47c);
+    wchar_t offered[MAX_PATH] = {};
+    if (name) ::SendMessageW(name, WM_GETTEXT, MAX_PATH, reinterpret_cast<LPARAM>(offered));
+    Check(sz::Utf8FromUtf16(offered) == "skinwright.sis", "it offers skinwright.sis",
+          sz::Utf8FromUtf16(offered));
+    const std::wstring typed = sz::Utf16FromUtf8(folder + "my theme");
+    if (name) ::SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(typed.c_str()));
+    ::PostMessageW(save_dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    Check(WaitFor([&] { return !FindDialog(L"Save SIS as"); }, kShowTimeout), "the Save dialog closes");
+    HWND done = nullptr;
+    WaitFor([&] { return (done = FindDialog(title)) != nullptr; }, kStartTimeout);
+    const std::string told = done ? ControlText(done, 0xFFFF) : "";
+    Check(told.starts_with("Saved the theme as '" + saved_as + "'"), "Save SIS as says where", told);
+    if (done) ::PostMessageW(done, WM_COMMAND, IDNO, 0);
+    WaitFor([&] { return !FindDialog(title); }, kShowTimeout);
+    Check(::GetFileAttributesW(sz::Utf16FromUtf8(saved_as).c_str()) != INVALID_FILE_ATTRIBUTES,
+          "the package is saved as " + saved_as);
+  }
+
+  // A change after the save: the close asks.
+  Check(WaitForKeys(form, screen_class), "the screen has the focus again after the dialogs");
+  PressKey(VK_LEFT);
+  CheckShows(form, before, "the Left arrow moves the picture back");
   DWORD pid = 0;
   ::GetWindowThreadProcessId(form, &pid);
   HANDLE process = ::OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
-  ::PostMessageW(form, WM_CLOSE, 0, 0);
+  const std::vector<std::string> close_captions = {sz::kCloseSaveCaption, sz::kCloseDontSaveCaption,
+                                                   sz::kCloseCancelCaption};
+  // Closes the window and answers the question with `answer`; whether it
+  // was asked with the three buttons.
+  auto close_answering = [&](const std::string& answer) {
+    ::PostMessageW(form, WM_CLOSE, 0, 0);
+    HWND question = nullptr;
+    WaitFor([&] { return (question = FindDialog(title)) != nullptr; }, kShowTimeout);
+    const std::vector<std::string> captions = question ? ButtonCaptions(question) : std::vector<std::string>{};
+    std::string listed;
+    for (const std::string& caption : captions) listed += "[" + caption + "]";
+    Check(captions == close_captions, "closing with changes asks, with three buttons", listed);
+    return question && ClickButton(question, answer);
+  };
+  if (close_answering(sz::kCloseCancelCaption)) {
+    WaitFor([&] { return !FindDialog(title); }, kShowTimeout);
+    // Answered once the window takes messages again.
+    DWORD_PTR ignored = 0;
+    ::SendMessageTimeoutW(form, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 20000, &ignored);
+    Check(::IsWindow(form) && ::IsWindowVisible(form), "Cancel keeps the window");
+  }
+  close_answering(sz::kCloseDontSaveCaption);
   const bool closed = process && ::WaitForSingleObject(process, 20000) == WAIT_OBJECT_0;
   DWORD code = 1;
   if (process) {
     ::GetExitCodeProcess(process, &code);
     ::CloseHandle(process);
   }
-  Check(closed && code == 0, "closing the window ends the program with exit code 0");
+  Check(closed && code == 0, "\"Don't save\" ends the program with exit code 0");
 
   std::printf("%s\n", failures ? "smoke test FAILED" : "smoke test passed");
   return failures ? 1 : 0;
