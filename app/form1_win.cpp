@@ -325,6 +325,12 @@ Form1::Form1(std::unique_ptr<Theme> theme, const std::string& asset_folder,
   hwnd_ = ::CreateWindowExW(0, kFormClass, Utf16FromUtf8(kForm1Caption).c_str(), kFormStyle,
                             CW_USEDEFAULT, CW_USEDEFAULT, frame.right - frame.left,
                             frame.bottom - frame.top, nullptr, nullptr, instance, this);
+  // The form has no menu bar: About is in the system menu too.
+  if (HMENU system = ::GetSystemMenu(hwnd_, FALSE)) {
+    ::AppendMenuW(system, MF_SEPARATOR, 0, nullptr);
+    const std::wstring about = Utf16FromUtf8(std::string(kAboutTitle) + "\tF1");
+    ::AppendMenuW(system, MF_STRING, kAboutCommand, about.c_str());
+  }
   FormLogic::Seams seams;
   seams.settings_path = settings_path;
   // Form1 is the program's own window: the Open dialog starts in the user's
@@ -688,6 +694,13 @@ LRESULT Form1::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
         return 0;
       }
       break;
+    case WM_SYSCOMMAND:
+      // The system menu's own entry (the low four bits are the platform's).
+      if ((wparam & 0xFFF0) == kAboutCommand) {
+        logic_->ShowAbout();
+        return 0;
+      }
+      break;
     case WM_CLOSE:
       // The close box, Alt+F4 and Ctrl+Q alike; unsaved changes ask first.
       if (!logic_->MayClose()) return 0;
@@ -921,7 +934,11 @@ CloseAnswer Form1::AskSaveBeforeClose(const std::string& question) {
   }
 }
 
-void Form1::ShowMessage(const Message& message) {
+void Form1::ShowMessage(const Message& message) { ShowBox(message, kMessageTitle); }
+
+void Form1::ShowAbout(const Message& about) { ShowBox(about, kAboutTitle); }
+
+void Form1::ShowBox(const Message& message, const char* title) {
   const bool offer = !message.open_folder.empty();
   // The platform's message box has no room for a tool's output, which may
   // run to a megabyte: a message with details gets a dialog of our own.
@@ -935,7 +952,7 @@ void Form1::ShowMessage(const Message& message) {
   std::string text = message.text;
   if (offer) text += "\n\nOpen the folder?";
   const int answer =
-      ::MessageBoxW(hwnd_, ControlText(text).c_str(), Utf16FromUtf8(kMessageTitle).c_str(),
+      ::MessageBoxW(hwnd_, ControlText(text).c_str(), Utf16FromUtf8(title).c_str(),
                     (offer ? MB_YESNO : MB_OK) |
                         (message.failure ? MB_ICONWARNING : MB_ICONINFORMATION));
   if (offer && answer == IDYES)
@@ -1007,6 +1024,7 @@ FormKey FormKeyOf(WPARAM key) {
       {VK_DOWN, false, true, FormKey::kShiftDown},
       {VK_APPS, false, false, FormKey::kMenu},
       {VK_F10, false, true, FormKey::kMenu},
+      {VK_F1, false, false, FormKey::kF1},
   };
   for (const Mapping& m : kMappings)
     if (m.key == key && m.ctrl == ctrl && m.shift == shift) return m.form_key;

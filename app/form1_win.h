@@ -59,6 +59,12 @@ class Form1 : private FormView {
   // FormView
   std::string AskFileToOpen(const OpenDialogRequest& request) override;
   void ShowMessage(const Message& message) override;
+  void ShowAbout(const Message& about) override;
+  // A message box over the window titled `title`; a folder the message
+  // names is offered by a question.
+  void ShowBox(const Message& message, const char* title);
+  // The About entry of the system menu: below 0xF000, the low four bits clear.
+  static constexpr UINT kAboutCommand = 0x0010;
   void SetBusy(bool busy) override;
   bool AskYesNo(const std::string& question) override;
   void SetOptionTexts(const std::string& lines, const std::string& wallpaper) override;

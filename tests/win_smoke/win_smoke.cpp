@@ -29,6 +29,7 @@
 //     open list with them;
 //   - Ctrl+Shift+S opens the Save dialog ("Save SIS as") offering
 //     skinwright.sis; a name given without an ending is saved as .sis;
+//   - F1 and the system menu's About entry show the About box;
 //   - closing the window with changes asks with "Save SIS", "Don't save"
 //     and "Cancel": Cancel keeps the window; "Don't save" ends the program
 //     with exit code 0.
@@ -618,6 +619,24 @@ int main(int argc, char** argv) {
     WaitFor([&] { return !FindDialog(title); }, kShowTimeout);
     Check(::GetFileAttributesW(sz::Utf16FromUtf8(saved_as).c_str()) != INVALID_FILE_ATTRIBUTES,
           "the package is saved as " + saved_as);
+  }
+
+  // About: F1, and the entry the window adds to its system menu (its
+  // command is 0x0010).
+  for (const bool from_menu : {false, true}) {
+    if (from_menu)
+      ::PostMessageW(form, WM_SYSCOMMAND, 0x0010, 0);
+    else
+      PressKey(VK_F1);
+    HWND about = nullptr;
+    WaitFor([&] { return (about = FindDialog(L"About Skinwright Zorb")) != nullptr; }, kShowTimeout);
+    const std::string text = about ? ControlText(about, 0xFFFF) : "";
+    Check(text.starts_with(std::string("Skinwright Zorb ") + sz::kVersion + "\n"),
+          from_menu ? "the system menu's About entry shows the About box"
+                    : "F1 shows the About box, titled \"About Skinwright Zorb\"",
+          text);
+    if (about) ::PostMessageW(about, WM_COMMAND, IDNO, 0);
+    WaitFor([&] { return !FindDialog(L"About Skinwright Zorb"); }, kShowTimeout);
   }
 
   // A change after the save: the close asks.
