@@ -77,9 +77,23 @@ Placement Zoomed(const Placement& from, double factor, double at_x, double at_y,
                  int height) {
   const ZoomRange limits = ZoomLimits(width, height);
   const double scale = std::clamp(from.scale * factor, limits.min, limits.max);
-  // The picture point under (at_x, at_y) stays there.
+  // The picture point under (at_x, at_y) stays there...
   const double px = from.x + at_x / from.scale, py = from.y + at_y / from.scale;
-  return {px - at_x / scale, py - at_y / scale, scale};
+  // ... unless that would leave less than kZoomKeepsOnScreen pixels of the
+  // picture (or all of it, when it is smaller) on the screen, across or
+  // down: then it is shifted in just so far. A zoom around a point beside
+  // the picture would push it off the screen.
+  const auto kept = [scale](double at, double screen, int side) {
+    const double extent = side * scale;
+    const double keep = std::min<double>(extent, kZoomKeepsOnScreen);
+    // The picture's first screen pixel, then moved in from either side.
+    double first = -at * scale;
+    first = std::max(first, keep - extent);
+    first = std::min(first, screen - keep);
+    return -first / scale;
+  };
+  return {kept(px - at_x / scale, kScreenWidth, width), kept(py - at_y / scale, kScreenHeight, height),
+          scale};
 }
 
 bool ParsePlaceRequest(const std::string& text, PlaceRequest* request, std::string* reason) {

@@ -50,8 +50,13 @@ ZoomRange ZoomLimits(int width, int height);
 
 // The placement after the picture was dragged dx, dy screen pixels.
 Placement Moved(const Placement& from, int dx, int dy);
+// Screen pixels of a picture that a zoom leaves on the screen, across and
+// down, at the least (all of it when it is smaller).
+constexpr int kZoomKeepsOnScreen = 16;
 // The placement zoomed by `factor` (within ZoomLimits) around the screen
-// point (at_x, at_y), which keeps showing the same picture point.
+// point (at_x, at_y), which keeps showing the same picture point, unless the
+// picture would then lie less than kZoomKeepsOnScreen pixels on the screen:
+// then it is shifted in that far.
 Placement Zoomed(const Placement& from, double factor, double at_x, double at_y, int width,
                  int height);
 

@@ -145,6 +145,39 @@ TEST_F(PlacementTest, ZoomKeepsThePointUnderThePointerWithinItsLimits) {
   EXPECT_EQ(moved, (Placement{7, 22, 2}));
 }
 
+// A zoom around a point beside a small picture pushes it towards the edge,
+// never off: at least 16 pixels of it (or all of it) stay on the screen
+// across and down, wherever the zoom goes.
+TEST_F(PlacementTest, ZoomNeverPushesThePictureOffTheScreen) {
+  struct Case {
+    Placement from;
+    double factor;
+    double at_x, at_y;
+    int width, height;
+  };
+  const Case cases[] = {
+      {{0, 0, 1}, 8.8, 170, 215, 20, 20},           // in, far from a tiny picture
+      {{0, 0, 1}, 8.8, 175, 0, 10, 300},            // a thin one
+      {{-150, -200, 1}, 1.25, 0, 0, 20, 20},        // at the far corner, in around the near one
+      {{-150, -200, 4}, 0.8, 175, 219, 300, 200},   // out around the far corner
+      {{100, 50, 0.5}, 1.25, 40, 60, 1000, 800},    // a big picture: as before
+  };
+  for (const Case& c : cases) {
+    const Placement to = Zoomed(c.from, c.factor, c.at_x, c.at_y, c.width, c.height);
+    // The picture's rectangle on the screen, and how much of it shows.
+    const double left = -to.x * to.scale, top = -to.y * to.scale;
+    const double right = left + c.width * to.scale, bottom = top + c.height * to.scale;
+    const double across = std::min(right, double(kScreenWidth)) - std::max(left, 0.0);
+    const double down = std::min(bottom, double(kScreenHeight)) - std::max(top, 0.0);
+    EXPECT_GE(across + 1e-9, std::min(16.0, c.width * to.scale)) << c.at_x << "," << c.at_y;
+    EXPECT_GE(down + 1e-9, std::min(16.0, c.height * to.scale)) << c.at_x << "," << c.at_y;
+  }
+  // Where the picture shows well, the point under the pointer stays.
+  const Placement start{100, 50, 0.5};
+  const Placement in = Zoomed(start, 1.25, 40, 60, 1000, 800);
+  EXPECT_DOUBLE_EQ(start.x + 40 / start.scale, in.x + 40 / in.scale);
+}
+
 TEST_F(PlacementTest, PlaceRequestsParseOrSayWhy) {
   struct Case {
     const char* text;
