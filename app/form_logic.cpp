@@ -212,7 +212,6 @@ FormLogic::FormLogic(std::unique_ptr<Theme> theme, FormView& view, Seams seams)
   save_folder_ = settings.Value(kSaveFolderSetting);
   if (save_folder_.empty() || !std::filesystem::is_directory(PathFromUtf8(save_folder_), ec))
     save_folder_ = theme_->work_folder;
-  RememberScreens();
   // The history starts from the screens as they are and the combo boxes'
   // starting texts (the view may not have made its controls yet).
   ThemeState start;
@@ -268,7 +267,7 @@ void FormLogic::ImportFile(const std::string& path) {
   if (path.empty()) return;
   // A theme replaces every screen: asked first when that loses changes.
   const auto may_replace_screens = [&] {
-    return !ScreensChanged() ||
+    return !history_.Unsaved() ||
            view_.AskYesNo("Open the theme '" + path +
                           "'?\n\nIt replaces all four screens; the changes made to them are lost.");
   };
@@ -289,9 +288,10 @@ void FormLogic::ImportFile(const std::string& path) {
   setting_texts_ = true;
   view_.SetOptionTexts(opened.lines_text, opened.wallpaper_text);
   setting_texts_ = false;
-  RememberScreens();
   for (int p = 1; p <= kPaletteCount; ++p) next.screens[p - 1] = KeptScreen(*theme_, p);
   Record(std::move(next));
+  // What it shows is that file's: closing loses nothing.
+  history_.MarkSaved();
 }
 
 ThemeState FormLogic::Observed() {
@@ -805,16 +805,6 @@ void FormLogic::ScreenMenu(PlaceMode mode) {
   if (!ScreenPlaceable()) return;
   const PlacedPicture& placed = theme_->placed(SelectedPalette());
   PlaceStep(PlacementFor(mode, placed.width(), placed.height(), placed.placement().scale), "");
-}
-
-void FormLogic::RememberScreens() {
-  for (int p = 1; p <= kPaletteCount; ++p) unchanged_screens_[p - 1] = theme_->screen(p).drawn();
-}
-
-bool FormLogic::ScreensChanged() {
-  for (int p = 1; p <= kPaletteCount; ++p)
-    if (!SamePixels(theme_->screen(p).drawn(), unchanged_screens_[p - 1])) return true;
-  return false;
 }
 
 std::string FormLogic::DroppedFile(int x, int y, int dpi, const std::vector<std::string>& items) {

@@ -423,8 +423,8 @@ class FormLogic {
   bool CanUndo() const { return history_.CanUndo(); }
   bool CanRedo() const { return history_.CanRedo(); }
   // Whether the theme differs from what the last Save SIS (or Save SIS
-  // as) wrote; at the start, whether anything was changed (undoing back to
-  // the start changes nothing).
+  // as) wrote, or from the theme last opened; at the start, whether
+  // anything was changed (undoing back to the start changes nothing).
   bool Unsaved() const { return history_.Unsaved(); }
   // The user changed the text of either combo box ("Lines around",
   // "Install wallpaper"). A change of Lines around composes every imported
@@ -441,8 +441,8 @@ class FormLogic {
   // drop does: one call of OpenFileIntoTheme (editor/open_file.h). A picture
   // is imported into the selected palette. An installation file saved before
   // (".sis") replaces all four screens and both options, after the user
-  // agrees when a screen was changed since the start or the last theme
-  // opened. An empty path changes nothing; a failure is shown as a message
+  // agrees when there are changes no save wrote (Unsaved); what it opened
+  // counts as saved, as that file holds it. An empty path changes nothing; a failure is shown as a message
   // and changes nothing.
   void ImportFile(const std::string& path);
 
@@ -575,12 +575,6 @@ class FormLogic {
   void Remember(const char* key, bool on);
   void RememberText(const char* key, const std::string& value);
   bool told_settings_failure_ = false;
-  // The screens as they were at the start or as the last theme opened left
-  // them: a screen that differs was changed by the user. Comparing pixels
-  // catches every way of changing one (import, banner, placement).
-  std::array<Image, kPaletteCount> unchanged_screens_;
-  void RememberScreens();
-  bool ScreensChanged();
   // Places the selected screen's picture; false (and told) on failure.
   bool Place(const Placement& placement);
   // Places it and records the step (of `burst`, a kind of step; empty for

@@ -10,6 +10,7 @@
 #include "os/settings.h"
 #include "os/utf8_path.h"
 #include "tests/form/form_fixture.h"
+#include "tests/support/theme_sis_fixture.h"
 
 namespace sz {
 namespace {
@@ -67,6 +68,13 @@ TEST_F(CloseTest, AsksBeforeClosingOnlyOverUnsavedChanges) {
          logic_->OptionsEdited();
        },
        CloseAnswer::kCancel, true, true, false, false},
+      {"a theme opened",
+       [&] {
+         const std::string sis = folder_ / "opened.sis";
+         test::WriteBytes(sis, test::ThemeSisFixture(false, 3).Sis());
+         logic_->ImportFile(sis);
+       },
+       CloseAnswer::kCancel, true, false, true, false},
       {"undone back to the start",
        [&] {
          import();

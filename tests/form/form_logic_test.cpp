@@ -726,6 +726,22 @@ TEST_F(FormLogicTest, OpeningAThemeOverChangedScreensAsksFirst) {
   logic_->ImportFile(sis);
   EXPECT_EQ(view_.questions.size(), 2u);
   EXPECT_TRUE(view_.messages.empty());
+
+  // Changes that a save wrote lose nothing either; one made since does.
+  save_sis_ = [this](Theme&, const Options&, const ExportSetup&) {
+    ExportResult saved;
+    saved.ok = true;
+    saved.sis_path = folder_ / "skinwright.sis";
+    return saved;
+  };
+  logic_->ImportFile(picture_);
+  logic_->Command2Click();
+  view_.messages.clear();
+  logic_->ImportFile(sis);
+  EXPECT_EQ(view_.questions.size(), 2u) << "saved: nothing to lose";
+  logic_->TestClick();
+  logic_->ImportFile(sis);
+  EXPECT_EQ(view_.questions.size(), 3u);
 }
 
 TEST_F(FormLogicTest, AFileThatIsNotAThemeIsToldAndChangesNothing) {
