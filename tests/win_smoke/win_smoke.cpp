@@ -1,7 +1,8 @@
 // sz_win_smoke FOLDER: starts the Windows program from a fresh copy of its
 // folder, as a user would, and checks from outside what the user sees:
 //
-//   - the first start writes the visual-styles manifest (hidden, system),
+//   - the first start writes the visual-styles manifest (hidden, system)
+//     with the version and description of the program's version resource,
 //     starts the program once more and ends without a window of its own;
 //   - exactly one instance shows the window, a child of the first;
 //   - started with the name of a missing file relative to the folder it was
@@ -61,6 +62,7 @@
 #include "pictures/picture_file.h"
 #include "raster/phone_colours.h"
 #include "os/file_util.h"
+#include "os/manifest.h"
 #include "os/settings.h"
 #include "os/utf8_path.h"
 #include "os/win32_win.h"
@@ -350,6 +352,13 @@ int main(int argc, char** argv) {
             (attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) ==
                 (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM),
         "the manifest is written, hidden and system");
+  // Its version and description come from the program's version resource.
+  sz::Bytes manifest_bytes;
+  sz::ReadWholeFile(sz::Utf8FromUtf16(manifest), &manifest_bytes, nullptr);
+  Check(std::string(manifest_bytes.begin(), manifest_bytes.end()) ==
+            sz::VisualStylesManifestText("SkinwrightZorb.exe", std::string(sz::kVersion) + ".0.0",
+                                         "Skinwright Zorb"),
+        "the manifest names version " + std::string(sz::kVersion) + ".0.0 and the description");
 
   const std::wstring caption = sz::Utf16FromUtf8(sz::kForm1Caption);
   HWND form = nullptr;
