@@ -608,16 +608,18 @@ TEST(RunProgramTest, ErrorBoxOrWindowThenNoticeThenFileThenRun) {
     if (entry.is_regular_file())
       fs::copy_file(entry.path(), PathFromUtf8(program.path()) / entry.path().filename());
   const std::string folder = program.path().substr(0, program.path().size() - 1);
-  const std::string places = folder + static_cast<char>(fs::path::preferred_separator);
+  const char separator = static_cast<char>(fs::path::preferred_separator);
+  const std::string places = folder + separator;
   const std::string window = "window: " + places + " " + places;
+  const std::string started = started_in.path().substr(0, started_in.path().size() - 1) + separator;
   const struct {
     std::vector<std::string> args;
     std::vector<std::string> events;
-  } started[] = {
+  } runs[] = {
       {{}, {window, "run"}},
-      {{"theme.sis"}, {window, "open: " + started_in.path() + "theme.sis", "run"}},
+      {{"theme.sis"}, {window, "open: " + started + "theme.sis", "run"}},
   };
-  for (const auto& c : started) {
+  for (const auto& c : runs) {
     SCOPED_TRACE(c.args.size());
     fs::current_path(PathFromUtf8(started_in.path()));
     FakeHost host;
