@@ -71,24 +71,6 @@ void PaintImage(::HDC dc, const Image& image, const RECT& to) {
                   image.height, dib.pixels.data(), &dib.info, DIB_RGB_COLORS, SRCCOPY);
 }
 
-// The window's icon from an asset picture; null without one.
-HICON MakeIcon(const Image& image) {
-  if (image.empty()) return nullptr;
-  Dib dib = ToDib(image);
-  for (std::uint32_t& p : dib.pixels) p |= 0xFF000000u;  // opaque everywhere
-  void* bits = nullptr;
-  ::HBITMAP colour = ::CreateDIBSection(nullptr, &dib.info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  if (!colour) return nullptr;
-  std::copy(dib.pixels.begin(), dib.pixels.end(), static_cast<std::uint32_t*>(bits));
-  const std::vector<std::uint8_t> zeros(static_cast<std::size_t>((image.width + 15) / 16 * 2) * image.height);
-  ::HBITMAP mask = ::CreateBitmap(image.width, image.height, 1, 1, zeros.data());
-  ICONINFO info = {TRUE, 0, 0, mask, colour};
-  HICON icon = ::CreateIconIndirect(&info);
-  ::DeleteObject(mask);
-  ::DeleteObject(colour);
-  return icon;
-}
-
 // Text measured in the fonts the window would make, on a screen context.
 class GdiMeasure : public TextMeasure {
  public:
@@ -306,6 +288,13 @@ Form1::Form1(std::unique_ptr<Theme> theme, const std::string& asset_folder,
   form_class.cbSize = sizeof form_class;
   form_class.lpfnWndProc = WindowProc;
   form_class.hInstance = instance;
+  // The program's icon (ICON 1 of cmake/program.rc.in) in the sizes the
+  // system draws; shared, so never destroyed.
+  form_class.hIcon = static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON,
+      ::GetSystemMetrics(SM_CXICON), ::GetSystemMetrics(SM_CYICON), LR_SHARED));
+  form_class.hIconSm = static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON,
+      ::GetSystemMetrics(SM_CXSMICON), ::GetSystemMetrics(SM_CYSMICON), LR_SHARED));
+  icon_ = form_class.hIcon;  // the phone view's too
   form_class.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
   form_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   form_class.lpszClassName = kFormClass;
@@ -338,11 +327,6 @@ Form1::Form1(std::unique_ptr<Theme> theme, const std::string& asset_folder,
   seams.pictures_folder = UserPicturesFolder();
   logic_ = std::make_unique<FormLogic>(std::move(theme), static_cast<FormView&>(*this), seams);
 
-  icon_ = MakeIcon(AssetPicture(asset_folder + kIconFile));
-  if (icon_) {
-    ::SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon_));
-    ::SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
-  }
   const LOGFONTW base = MessageFont();
   const double points = base.lfHeight < 0 ? -base.lfHeight * 72.0 / dpi_ : 0;
   GdiMeasure measure([this](const FontFit& fit) { return MakeFont(fit); });
@@ -360,7 +344,6 @@ Form1::~Form1() {
     if (picture->surface) picture->surface->listener = nullptr;
   if (hwnd_) ::DestroyWindow(hwnd_);
   if (font_) ::DeleteObject(font_);
-  if (icon_) ::DestroyIcon(icon_);
 }
 
 HFONT Form1::MakeFont(const FontFit& fit) const {

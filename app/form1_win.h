@@ -47,6 +47,8 @@ class Form1 : private FormView {
   HWND hwnd() const { return hwnd_; }
   // Shows a message box over the window, as the event routines do.
   void Tell(const Message& message) { ShowMessage(message); }
+  // Opens `path` as the Open dialog does (FormLogic::ImportFile).
+  void ImportFile(const std::string& path) { logic_->ImportFile(path); }
   // Messages the window handles before any control sees them: the
   // shortcuts (FormLogic::Shortcut); Tab and Shift+Tab move the focus in
   // kFocusOrder; a key pressed on the selected screen or the tab strip goes

@@ -818,6 +818,9 @@ void FormLogic::Drop(int x, int y, int dpi, const std::vector<std::string>& item
 }
 
 StartPlaces StartUp(const std::string& program_folder, const std::string& user_folder) {
+  // The manifest step first: the instance it may start inherits the current
+  // folder, where a file named relative to it on the command line lies.
+  EnsureVisualStylesManifest();
   // A folder we cannot enter leaves the current folder as it was; the asset
   // folder names the program folder either way.
   std::error_code ignored;
@@ -825,7 +828,6 @@ StartPlaces StartUp(const std::string& program_folder, const std::string& user_f
   StartPlaces places;
   places.asset_folder = program_folder + static_cast<char>(fs::path::preferred_separator);
   places.work_folder = places.asset_folder;
-  EnsureVisualStylesManifest();
   if (WorksInProgramFolder(places.asset_folder)) return places;
 
   const std::string user = WithTrailingSeparator(user_folder.empty() ? UserWorkFolder() : user_folder);
@@ -859,12 +861,22 @@ std::unique_ptr<Theme> LoadStartTheme(const std::string& asset_folder,
   return theme;
 }
 
-int RunProgram(ProgramHost& host, const std::string& program_folder,
-               const std::string& user_folder) {
-  return RunProgram(host, StartUp(program_folder, user_folder));
+std::string FileToOpen(const std::vector<std::string>& args, const std::string& current_folder) {
+  if (args.empty() || args[0].empty()) return std::string();
+  const fs::path named = PathFromUtf8(args[0]);
+  if (named.is_absolute()) return args[0];
+  return Utf8FromPath(PathFromUtf8(current_folder) / named);
 }
 
-int RunProgram(ProgramHost& host, const StartPlaces& places) {
+int RunProgram(ProgramHost& host, const std::string& program_folder,
+               const std::vector<std::string>& args, const std::string& user_folder) {
+  // Before StartUp, which enters the program folder.
+  std::error_code ignored;
+  const std::string file = FileToOpen(args, Utf8FromPath(fs::current_path(ignored)));
+  return RunProgram(host, StartUp(program_folder, user_folder), file);
+}
+
+int RunProgram(ProgramHost& host, const StartPlaces& places, const std::string& file_to_open) {
   Message failure;
   std::unique_ptr<Theme> theme = LoadStartTheme(places.asset_folder, places.work_folder, &failure);
   if (!theme) {
@@ -874,6 +886,7 @@ int RunProgram(ProgramHost& host, const StartPlaces& places) {
   host.ShowWindow(std::move(theme), places.asset_folder);
   // Over the window, so the user sees what it is about.
   if (!places.notice.text.empty()) host.ShowNotice(places.notice);
+  if (!file_to_open.empty()) host.OpenFile(file_to_open);
   return host.RunUntilClosed();
 }
 

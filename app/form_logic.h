@@ -625,8 +625,9 @@ struct StartPlaces {
   Message notice;
 };
 
-// Makes `program_folder` the current folder, runs the manifest step (which
-// may relaunch the program and not return) and picks the work folder: the
+// Runs the manifest step (which may relaunch the program, in the current
+// folder it was started in, and not return), makes `program_folder` the
+// current folder and picks the work folder: the
 // program folder where it is portable (WorksInProgramFolder: the zip, the
 // build folder); otherwise (an installed program, a shared folder) the work
 // goes to `user_folder` (UserWorkFolder() when empty), made with
@@ -654,18 +655,31 @@ class ProgramHost {
   virtual void ShowWindow(std::unique_ptr<Theme> theme, const std::string& asset_folder) = 0;
   // Tells `notice` in a message box over the window.
   virtual void ShowNotice(const Message& notice) = 0;
+  // Opens `path` in the window as its Open dialog does: one call of its
+  // FormLogic::ImportFile, which tells a failure over the window.
+  virtual void OpenFile(const std::string& path) = 0;
   // Runs the window until the user closes it; the program's exit code.
   virtual int RunUntilClosed() = 0;
 };
 
+// The file the program was started with ("skinwright-zorb FILE", a file
+// manager's "Open with"): the first of `args`, the arguments after the
+// program's name that the toolkit left (Qt takes its own, such as
+// -platform, first). A relative name is taken in `current_folder`, the
+// current folder at the start, since StartUp changes it. "" for none.
+std::string FileToOpen(const std::vector<std::string>& args, const std::string& current_folder);
+
 // The program's whole run: StartUp in `program_folder` (see there for
 // `user_folder`), the theme loaded from the assets, then either the error
 // box and exit code 1, or the window, then StartUp's notice over it when
-// there is one, then the window's run until it is closed.
+// there is one, then the file the program was started with (FileToOpen of
+// `args`, in the current folder from before StartUp) opened in the window,
+// then the window's run until it is closed.
 int RunProgram(ProgramHost& host, const std::string& program_folder,
-               const std::string& user_folder = "");
-// The same from the places StartUp picked.
-int RunProgram(ProgramHost& host, const StartPlaces& places);
+               const std::vector<std::string>& args = {}, const std::string& user_folder = "");
+// The same from the places StartUp picked; `file_to_open` is FileToOpen's
+// ("" opens nothing).
+int RunProgram(ProgramHost& host, const StartPlaces& places, const std::string& file_to_open = "");
 
 // Whether the Qt window has a display to open on: a platform named by
 // `-platform` among the arguments or by QT_QPA_PLATFORM, or a display named

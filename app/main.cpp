@@ -1,6 +1,7 @@
 // SkinwrightZorb: the program users start. It runs from its own folder, where
 // the build puts the assets, the converters and the companion files. It takes
-// no command-line options of its own (Qt's, such as -platform, still work).
+// no command-line options of its own (Qt's, such as -platform, still work);
+// "skinwright-zorb FILE" opens FILE as the Open dialog does.
 #include <cstdio>
 #include <cstdlib>
 
@@ -8,6 +9,7 @@
 
 #include "app/form_logic.h"
 #include "app/startup.h"
+#include "os/utf8_path.h"
 
 int main(int argc, char** argv) {
   // Qt aborts when it finds no display; say what to do instead.
@@ -19,5 +21,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   QApplication app(argc, argv);
-  return sz::RunProgram(app, QCoreApplication::applicationDirPath());
+  // Qt has taken its own options out of argc and argv by now.
+  return sz::RunProgram(app, QCoreApplication::applicationDirPath(),
+                        sz::ProgramArguments(argc, argv));
 }

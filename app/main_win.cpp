@@ -1,7 +1,8 @@
 // SkinwrightZorb.exe: the program users start on Windows. It runs from its
 // own folder, where the assets, the converters and the companion files lie.
-// It takes no command-line options of its own; the arguments go unchanged to
-// the instance the manifest step may start.
+// It takes no command-line options of its own: "SkinwrightZorb.exe FILE"
+// opens FILE as the Open dialog does. The arguments go unchanged to the
+// instance the manifest step may start.
 #include "app/form1_win.h"  // first: see there
 
 #include <memory>
@@ -9,6 +10,7 @@
 
 #include "os/process.h"
 #include "os/settings.h"
+#include "os/utf8_path.h"
 #include "os/win32_win.h"
 
 namespace {
@@ -56,6 +58,7 @@ class Win32Host : public sz::ProgramHost {
     ::UpdateWindow(form_->hwnd());
   }
   void ShowNotice(const sz::Message& notice) override { form_->Tell(notice); }
+  void OpenFile(const std::string& path) override { form_->ImportFile(path); }
   int RunUntilClosed() override {
     MSG msg;
     while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
@@ -76,5 +79,6 @@ class Win32Host : public sz::ProgramHost {
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int show_command) {
   BecomeDpiAware();
   Win32Host host(show_command);
-  return sz::RunProgram(host, ProgramFolder());
+  // The arguments come from the UTF-16 command line; argc and argv are unused.
+  return sz::RunProgram(host, ProgramFolder(), sz::ProgramArguments(0, nullptr));
 }

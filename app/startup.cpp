@@ -64,6 +64,9 @@ class QtHost : public ProgramHost {
     form_->show();
   }
   void ShowNotice(const Message& notice) override { form_->Tell(notice); }
+  void OpenFile(const std::string& path) override {
+    form_->ImportFile(QString::fromStdString(path));
+  }
   int RunUntilClosed() override { return app_.exec(); }
 
  private:
@@ -75,9 +78,10 @@ class QtHost : public ProgramHost {
 }  // namespace
 
 int RunProgram(QApplication& app, const QString& program_folder,
+               const std::vector<std::string>& args,
                const std::function<void(Form1&)>& on_shown) {
   QtHost host(app, on_shown);
-  return RunProgram(host, StartUp(program_folder));
+  return RunProgram(host, QDir::toNativeSeparators(program_folder).toStdString(), args);
 }
 
 }  // namespace sz

@@ -35,7 +35,7 @@ double Millis(Clock::duration d) { return std::chrono::duration<double, std::mil
 int Child(int argc, char** argv, int fd) {
   const Clock::time_point start = Clock::now();
   QApplication app(argc, argv);
-  return sz::RunProgram(app, SZ_RUN_DIR, [&](sz::Form1&) {
+  return sz::RunProgram(app, SZ_RUN_DIR, {}, [&](sz::Form1&) {
     std::string line = std::to_string(Millis(Clock::now() - start)) + "\n";
     if (write(fd, line.data(), line.size()) < 0) std::_Exit(3);
     // Queued, so the paint under way finishes before the window goes.

@@ -1,12 +1,16 @@
 #!/usr/bin/env python3
-"""Draws the menu icon of Skinwright Zorb as PNG files in the usual sizes.
+"""Draws the icon of Skinwright Zorb in the usual sizes.
 
 Usage: make_icons.py OUT_FOLDER [SIZE ...]
-Writes OUT_FOLDER/<size>x<size>/apps/skinwright-zorb.png, the hicolor theme's
-layout, for each size (default 16 32 48 64 128 256). The drawing is made of
-shapes in units of the icon's side, so every size is drawn, not scaled: a
-phone with its idle screen (sky, sun and hill) and two soft keys. Each pixel
-is sampled 4 x 4 times for smooth edges. Only the standard library is used.
+       make_icons.py --ico OUT_FILE [SIZE ...]
+The first writes OUT_FOLDER/<size>x<size>/apps/skinwright-zorb.png, the
+hicolor theme's layout, for each size (default 16 32 48 64 128 256): the
+Linux menu icons. The second writes one Windows icon file (.ico) holding every
+size (default 16 24 32 48 256): the programs' icon resource. The drawing is
+made of shapes in units of the icon's side, so every size is drawn, not
+scaled: a phone with its idle screen (sky, sun and hill) and two soft keys.
+Each pixel is sampled 4 x 4 times for smooth edges. Only the standard library
+is used.
 """
 import math
 import os
@@ -91,9 +95,63 @@ def png(size, rows):
             chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
 
 
+def dib(size, rows):
+    """An icon image as a DIB: a BITMAPINFOHEADER whose height counts the
+    colour rows and the mask rows, 32-bit BGRA rows bottom-up, then the 1-bit
+    AND mask (1 where transparent), each mask row padded to 4 bytes. Windows
+    draws with the alpha; the mask serves where alpha is not used."""
+    header = struct.pack("<IiiHHIIiiII", 40, size, 2 * size, 1, 32, 0, 0, 0, 0, 0, 0)
+    colour = bytearray()
+    mask = bytearray()
+    mask_row_bytes = (size + 31) // 32 * 4
+    for row in reversed(rows):
+        bits = bytearray(mask_row_bytes)
+        for x in range(size):
+            r, g, b, a = row[4 * x:4 * x + 4]
+            colour += bytes([b, g, r, a])
+            if a == 0:
+                bits[x // 8] |= 0x80 >> (x % 8)
+        mask += bits
+    return header + bytes(colour) + bytes(mask)
+
+
+ICO_TYPE_ICON = 1
+ICO_HEADER_SIZE = 6
+ICO_ENTRY_SIZE = 16
+
+
+def ico(images):
+    """A .ico file of (size, rows) images. Layout, little-endian: the header
+    (reserved 0, type 1, image count: u16 each), one 16-byte entry per image
+    (width and height as u8, 0 meaning 256; colour count 0; reserved 0;
+    planes 1 and bits per pixel 32 as u16; the image's byte count and file
+    offset as u32), then the images in entry order. Images of 256 pixels are
+    stored as PNG, as Windows Vista and later read them; smaller ones as DIBs,
+    which every version reads."""
+    blobs = [png(size, rows) if size >= 256 else dib(size, rows) for size, rows in images]
+    out = struct.pack("<HHH", 0, ICO_TYPE_ICON, len(images))
+    offset = ICO_HEADER_SIZE + ICO_ENTRY_SIZE * len(images)
+    for (size, _), blob in zip(images, blobs):
+        if not 1 <= size <= 256:
+            sys.exit("an icon's side is 1 to 256 pixels, not %d" % size)
+        out += struct.pack("<BBBBHHII", size % 256, size % 256, 0, 0, 1, 32, len(blob), offset)
+        offset += len(blob)
+    return out + b"".join(blobs)
+
+
 def main():
-    if len(sys.argv) < 2:
+    if len(sys.argv) < 2 or (sys.argv[1] == "--ico" and len(sys.argv) < 3):
         sys.exit(__doc__)
+    if sys.argv[1] == "--ico":
+        out = sys.argv[2]
+        sizes = [int(s) for s in sys.argv[3:]] or [16, 24, 32, 48, 256]
+        data = ico([(size, draw(size)) for size in sizes])
+        # Written whole under another name first: a stopped build leaves no
+        # half icon under the name the resource compiler reads.
+        with open(out + ".tmp", "wb") as f:
+            f.write(data)
+        os.replace(out + ".tmp", out)
+        return
     out = sys.argv[1]
     sizes = [int(s) for s in sys.argv[2:]] or [16, 32, 48, 64, 128, 256]
     for size in sizes:

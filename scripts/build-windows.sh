@@ -25,8 +25,9 @@ export DEBIAN_FRONTEND=noninteractive
 
 # --- The toolchain. wine64 alone: no 32-bit Wine, these machines can't run it.
 # xvfb: the window's smoke test (tests/win_smoke) runs on a display of its own.
+# python3: packaging/make_icons.py draws the programs' icon.
 sh scripts/need-packages.sh g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64 cmake ninja-build \
-  googletest dpkg-dev zip xvfb
+  googletest dpkg-dev zip xvfb python3
 
 mkdir -p "$deps"
 

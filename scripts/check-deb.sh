@@ -1,10 +1,12 @@
 #!/bin/sh
 # Checks a built package: lintian (any error or warning fails),
-# desktop-file-validate, appstreamcli validate, the file list, and a theme
-# made by the package's skinwright-cli from a temporary root with the program
-# folder read-only. Exits 77 (skipped) when there is no package.
-# --quick leaves out the three validators (the test suite's way: they are
-# installed by package-deb.sh, not by install-deps.sh).
+# desktop-file-validate, appstreamcli validate, the file list, the menu
+# entry's command and file types, that Debian's shared-mime-info names the
+# .sis type, and a theme made by the package's skinwright-cli from a
+# temporary root with the program folder read-only. Exits 77 (skipped) when
+# there is no package.
+# --quick leaves out the validators and the type (the test suite's way: they
+# are installed by package-deb.sh, not by install-deps.sh).
 # Usage: sh scripts/check-deb.sh [--quick] [dist/skinwright-zorb_<version>_amd64.deb]
 set -e
 quick=""
@@ -40,11 +42,26 @@ for size in 16 32 48 64 128 256; do
   grep -qx "$f" "$root/files" || { echo "missing from the package: $f"; exit 1; }
 done
 cat "$root/files"
+echo "== menu entry"
+# A file manager opens themes and pictures with the program: one file (%f)
+# as the Open dialog takes it.
+desktop=$root/pkg/usr/share/applications/example.skinwright.Zorb.desktop
+for line in "Exec=skinwright-zorb %f" \
+            "MimeType=application/vnd.symbian.install;image/bmp;image/jpeg;image/gif;image/png;"; do
+  grep -qxF "$line" "$desktop" || { echo "the menu entry lacks: $line"; exit 1; }
+done
 echo "== depends"
 dpkg-deb -f "$deb" Depends
 dpkg-deb -f "$deb" Depends | grep -q libqt6widgets6 || { echo "Depends lacks Qt"; exit 1; }
 
 if [ -z "$quick" ]; then
+echo "== the installation file's type"
+# Debian's shared-mime-info names *.sis application/vnd.symbian.install, so
+# the package ships no type of its own; should it ever stop, this says so.
+mime=/usr/share/mime/packages/freedesktop.org.xml
+sed -n '/<mime-type type="application\/vnd.symbian.install">/,/<\/mime-type>/p' "$mime" |
+  grep -q '<glob pattern="\*.sis"/>' ||
+  { echo "$mime does not name *.sis application/vnd.symbian.install: ship a type"; exit 1; }
 echo "== desktop-file-validate"
 desktop-file-validate "$root/pkg/usr/share/applications/example.skinwright.Zorb.desktop"
 echo "== appstreamcli validate"

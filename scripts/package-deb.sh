@@ -6,7 +6,7 @@
 set -e
 cd "$(dirname "$0")/.."
 sh scripts/install-deps.sh
-sh scripts/need-packages.sh python3 dpkg-dev lintian desktop-file-utils appstream
+sh scripts/need-packages.sh python3 dpkg-dev lintian desktop-file-utils appstream shared-mime-info
 
 # A build of its own: release flags with Debian's hardening, no tests.
 build=build-package

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Builds the Windows programs with their tests (scripts/build-windows.sh) and
-# runs the tests under Wine; then makes one theme with the Linux and the
+# runs the tests under Wine (among them tests/resources, which reads every
+# .exe's icon and version resources back); then makes one theme with the Linux and the
 # Windows command-line programs and compares the installation files. No
 # display is needed.
 #   sh scripts/test-windows.sh

@@ -558,6 +558,7 @@ class FakeHost : public ProgramHost {
     events.push_back("window: " + theme->work_folder + " " + asset_folder);
   }
   void ShowNotice(const Message& notice) override { events.push_back("notice: " + notice.text); }
+  void OpenFile(const std::string& path) override { events.push_back("open: " + path); }
   int RunUntilClosed() override {
     events.push_back("run");
     return 7;
@@ -565,43 +566,91 @@ class FakeHost : public ProgramHost {
   std::vector<std::string> events;
 };
 
-TEST(RunProgramTest, ErrorBoxOrWindowThenNoticeThenRun) {
+TEST(RunProgramTest, ErrorBoxOrWindowThenNoticeThenFileThenRun) {
   TempFolder empty;
   struct Case {
     const char* name;
     StartPlaces places;
+    std::string file;
     int exit_code;
     std::vector<std::string> events;
   };
   const Case cases[] = {
-      {"plain start", {kAssets, "/w/", {}}, 7, {"window: /w/ " + kAssets, "run"}},
-      {"with a notice", {kAssets, "/w/", {false, "works in /u/", {}, {}}}, 7,
+      {"plain start", {kAssets, "/w/", {}}, "", 7, {"window: /w/ " + kAssets, "run"}},
+      {"with a notice", {kAssets, "/w/", {false, "works in /u/", {}, {}}}, "", 7,
        {"window: /w/ " + kAssets, "notice: works in /u/", "run"}},
-      {"no assets: no window, no notice", {empty.path(), "/w/", {true, "Save SIS will fail", {}, {}}}, 1,
+      {"a file: opened in the window once it shows", {kAssets, "/w/", {}}, "/t/a.sis", 7,
+       {"window: /w/ " + kAssets, "open: /t/a.sis", "run"}},
+      {"a file and a notice: the notice first", {kAssets, "/w/", {false, "works in /u/", {}, {}}},
+       "/t/a.sis", 7,
+       {"window: /w/ " + kAssets, "notice: works in /u/", "open: /t/a.sis", "run"}},
+      {"no assets: no window, no notice", {empty.path(), "/w/", {true, "Save SIS will fail", {}, {}}},
+       "", 1, {"failure: Couldn't "}},
+      {"no assets: no file opened", {empty.path(), "/w/", {}}, "/t/a.sis", 1,
        {"failure: Couldn't "}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     FakeHost host;
-    EXPECT_EQ(RunProgram(host, c.places), c.exit_code);
+    EXPECT_EQ(RunProgram(host, c.places, c.file), c.exit_code);
     ASSERT_EQ(host.events.size(), c.events.size());
     for (std::size_t i = 0; i < c.events.size(); ++i)
       EXPECT_EQ(host.events[i].substr(0, c.events[i].size()), c.events[i]) << host.events[i];
   }
 
   // From a program folder holding the assets: StartUp picks the places
-  // first, and the work stays there.
+  // first, and the work stays there. A file named relative to the folder
+  // the program was started in is opened from there, not from the program
+  // folder StartUp entered.
   const fs::path before = fs::current_path();
-  TempFolder program, user;
+  TempFolder program, user, started_in;
   for (const auto& entry : fs::directory_iterator(PathFromUtf8(SZ_ASSET_DIR)))
     if (entry.is_regular_file())
       fs::copy_file(entry.path(), PathFromUtf8(program.path()) / entry.path().filename());
-  FakeHost host;
   const std::string folder = program.path().substr(0, program.path().size() - 1);
-  EXPECT_EQ(RunProgram(host, folder, user.path()), 7);
-  fs::current_path(before);
-  const std::string places = folder + static_cast<char>(fs::path::preferred_separator);
-  EXPECT_EQ(host.events, (std::vector<std::string>{"window: " + places + " " + places, "run"}));
+  const char separator = static_cast<char>(fs::path::preferred_separator);
+  const std::string places = folder + separator;
+  const std::string window = "window: " + places + " " + places;
+  const std::string started = started_in.path().substr(0, started_in.path().size() - 1) + separator;
+  const struct {
+    std::vector<std::string> args;
+    std::vector<std::string> events;
+  } runs[] = {
+      {{}, {window, "run"}},
+      {{"theme.sis"}, {window, "open: " + started + "theme.sis", "run"}},
+  };
+  for (const auto& c : runs) {
+    SCOPED_TRACE(c.args.size());
+    fs::current_path(PathFromUtf8(started_in.path()));
+    FakeHost host;
+    EXPECT_EQ(RunProgram(host, folder, c.args, user.path()), 7);
+    fs::current_path(before);
+    EXPECT_EQ(host.events, c.events);
+  }
+}
+
+TEST(RunProgramTest, FileToOpenIsTheFirstArgumentInTheStartFolder) {
+  const char separator = static_cast<char>(fs::path::preferred_separator);
+  // An absolute name on this platform ("/" on POSIX, "C:\" on Windows).
+  const std::string root = fs::current_path().root_path().string();
+  const std::string start = root + "home" + separator + "me";
+  struct Case {
+    std::vector<std::string> args;
+    std::string want;
+  };
+  const Case cases[] = {
+      {{}, ""},
+      {{""}, ""},  // an empty argument names nothing
+      {{"a.sis"}, start + separator + "a.sis"},
+      {{"a.sis", "b.bmp"}, start + separator + "a.sis"},  // the first only
+      {{std::string("pics") + separator + "Ölbild 夏.bmp"},
+       start + separator + "pics" + separator + "Ölbild 夏.bmp"},
+      {{root + "t" + separator + "b.bmp", "a.sis"}, root + "t" + separator + "b.bmp"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.empty() ? "(none)" : c.args[0]);
+    EXPECT_EQ(FileToOpen(c.args, start), c.want);
+  }
 }
 
 TEST(StartUpTest, EntersProgramFolderSetsWorkFolderAndLoadsAssets) {

@@ -1,9 +1,13 @@
 // sz_win_smoke FOLDER: starts the Windows program from a fresh copy of its
 // folder, as a user would, and checks from outside what the user sees:
 //
-//   - the first start writes the visual-styles manifest (hidden, system),
+//   - the first start writes the visual-styles manifest (hidden, system)
+//     with the version and description of the program's version resource,
 //     starts the program once more and ends without a window of its own;
 //   - exactly one instance shows the window, a child of the first;
+//   - started with the name of a missing file relative to the folder it was
+//     started in (letters outside ASCII in it), the window says it couldn't
+//     open that file, named in that folder, and carries on;
 //   - the window's caption and its 325 x 279 client area (at 96 dpi);
 //   - the screen area shows the first palette's sample, pixel for pixel in
 //     the phone's colours; Ctrl+L shows it in 24 bits and again in the
@@ -58,6 +62,7 @@
 #include "pictures/picture_file.h"
 #include "raster/phone_colours.h"
 #include "os/file_util.h"
+#include "os/manifest.h"
 #include "os/settings.h"
 #include "os/utf8_path.h"
 #include "os/win32_win.h"
@@ -321,8 +326,10 @@ int main(int argc, char** argv) {
   const std::wstring manifest = exe + L".manifest";
   Check(::GetFileAttributesW(manifest.c_str()) == INVALID_FILE_ATTRIBUTES, "no manifest before the first start");
 
-  // Started from elsewhere: the program must make its own folder current.
-  std::wstring line = L"\"" + exe + L"\" smoke";
+  // Started from elsewhere: the program must make its own folder current,
+  // yet open the file it is named from the folder it was started in.
+  const std::wstring missing = L"Fehlt \u00d6lbild \u590f.bmp";
+  std::wstring line = L"\"" + exe + L"\" \"" + missing + L"\"";
   STARTUPINFOW startup = {};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION first = {};
@@ -345,6 +352,13 @@ int main(int argc, char** argv) {
             (attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) ==
                 (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM),
         "the manifest is written, hidden and system");
+  // Its version and description come from the program's version resource.
+  sz::Bytes manifest_bytes;
+  sz::ReadWholeFile(sz::Utf8FromUtf16(manifest), &manifest_bytes, nullptr);
+  Check(std::string(manifest_bytes.begin(), manifest_bytes.end()) ==
+            sz::VisualStylesManifestText("SkinwrightZorb.exe", std::string(sz::kVersion) + ".0.0",
+                                         "Skinwright Zorb"),
+        "the manifest names version " + std::string(sz::kVersion) + ".0.0 and the description");
 
   const std::wstring caption = sz::Utf16FromUtf8(sz::kForm1Caption);
   HWND form = nullptr;
@@ -360,6 +374,16 @@ int main(int argc, char** argv) {
   Check(running.size() == 1 && running[0].pid == shown_by && running[0].parent == first.dwProcessId,
         "relaunched exactly once",
         std::to_string(running.size()) + " instance(s) running");
+
+  const std::wstring title = sz::Utf16FromUtf8(sz::kMessageTitle);
+  HWND not_opened = nullptr;
+  WaitFor([&] { return (not_opened = FindDialog(title)) != nullptr; }, kShowTimeout);
+  const std::string told = not_opened ? ControlText(not_opened, 0xFFFF) : "";
+  const std::string missing_path = sz::Utf8FromUtf16(std::wstring(elsewhere) + missing);
+  Check(told.starts_with("Couldn't ") && told.find("'" + missing_path + "'") != std::string::npos,
+        "the file named at the start is looked for in the folder started in", told);
+  if (not_opened) ::PostMessageW(not_opened, WM_COMMAND, IDOK, 0);
+  Check(WaitFor([&] { return !FindDialog(title); }, kShowTimeout), "its message box closes");
 
   RECT client = {};
   ::GetClientRect(form, &client);
@@ -463,7 +487,6 @@ int main(int argc, char** argv) {
   // A wallpaper that names none makes makesis fail: the message comes with
   // makesis's own output, shown in a dialog of the program's own below the
   // message, never appended to a message box.
-  const std::wstring title = sz::Utf16FromUtf8(sz::kMessageTitle);
   PressKey(VK_TAB);
   PressKey(VK_TAB);  // the wallpaper box
   PressKey(VK_END);
