@@ -854,7 +854,15 @@ std::unique_ptr<Theme> LoadStartTheme(const std::string& asset_folder,
   Error err;
   std::unique_ptr<Theme> theme = Theme::Load(asset_folder, &err);
   if (!theme) {
-    *failure = {true, err.message, {}};
+    // Most often the program was started from inside the zip, or copied
+    // alone: its own files are not beside it.
+    std::string text = err.message;
+    if (err.code == ErrorCode::kNotFound)
+      text += "\n\nSkinwright Zorb needs the files that come with it in its own folder '" +
+              asset_folder +
+              "'. Extract the whole folder from the zip (or install the program again) and start "
+              "it from there.";
+    *failure = {true, text, {}};
     return nullptr;
   }
   theme->work_folder = work_folder;

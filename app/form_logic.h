@@ -638,7 +638,9 @@ struct StartPlaces {
 StartPlaces StartUp(const std::string& program_folder, const std::string& user_folder = "");
 
 // The theme from the assets in `asset_folder`, with `work_folder` set; null
-// with the message to show when an asset is missing or unreadable.
+// with the message to show when an asset is missing or unreadable. A
+// missing one also says that the program's whole folder is needed (it was
+// started from inside the zip, or copied alone).
 std::unique_ptr<Theme> LoadStartTheme(const std::string& asset_folder,
                                       const std::string& work_folder, Message* failure);
 

@@ -702,6 +702,10 @@ TEST(StartUpTest, EntersProgramFolderSetsWorkFolderAndLoadsAssets) {
   EXPECT_TRUE(failure.failure);
   EXPECT_EQ(failure.text.rfind("Couldn't ", 0), 0u) << failure.text;
   EXPECT_NE(failure.text.find(folder.path() + "sample1.bmp"), std::string::npos) << failure.text;
+  EXPECT_NE(failure.text.find("needs the files that come with it in its own folder '" +
+                              folder.path() + "'. Extract the whole folder from the zip"),
+            std::string::npos)
+      << failure.text;
   auto theme = LoadStartTheme(kAssets, folder.path(), &failure);
   ASSERT_TRUE(theme);
   EXPECT_EQ(theme->work_folder, folder.path());
