@@ -116,14 +116,18 @@ for exe in "$build"/run/*.exe; do
   done
 done
 
-# --- The zip: the program folder under one folder of its own.
+# --- The zip: the program folder under one folder of its own, with the
+# README.txt in Windows' line ends. A manifest left by a run in the build
+# folder stays out: the program writes its own at its first start.
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 name=skinwright-zorb-$version-win64
 stage=$build/dist/$name
 rm -rf "$build/dist"
 mkdir -p "$stage" "$top/dist"
 cp -R "$build/run/." "$stage/"
+rm -f "$stage/SkinwrightZorb.exe.manifest"
 "$triple-strip" "$stage"/*.exe
+sed 's/$/\r/' "$top/packaging/README-windows.txt" > "$stage/README.txt"
 rm -f "$top/dist/$name.zip"
 (cd "$build/dist" && zip -qr -X "$top/dist/$name.zip" "$name")
 rm -rf "$build/dist"
