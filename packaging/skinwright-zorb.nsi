@@ -65,6 +65,7 @@ VIAddVersionKey FileVersion "${VERSION}"
 VIAddVersionKey LegalCopyright "${PUBLISHER}"
 
 Name "Skinwright Zorb ${VERSION}"
+BrandingText "Skinwright Zorb ${VERSION}"
 OutFile "${OUTFILE}"
 InstallDir "$LOCALAPPDATA\Programs\Skinwright Zorb"
 ; An update goes where the last installation went.
