@@ -4,9 +4,10 @@
 # name has a space and letters outside ASCII, checked (files, shortcut,
 # registry), started through its shortcut (sz_win_start, see
 # start_check.cpp), and removed silently again; then twice more with the .sis
-# default asked for. A Wine prefix and a display (Xvfb) of its own: everything
-# it starts is stopped and everything it made is removed, pass or fail. Prints
-# one line per check; exit code 1 when one failed.
+# default asked for, and once into the folder it offers. A Wine prefix and a
+# display (Xvfb) of its own: everything it starts is stopped and everything it
+# made is removed, pass or fail. Prints one line per check; exit code 1 when
+# one failed.
 #
 #   sh tests/win_install/install.sh [BUILD]    # BUILD: the cross build (build-win)
 #
@@ -103,9 +104,10 @@ uninstalled() {
     sleep 0.1
   done
 }
-uninstall() {
-  wine64 "$folder\\Uninstall.exe" /S && uninstalled
+uninstall_from() {  # uninstall_from FOLDER: its Uninstall.exe /S, waited for
+  wine64 "$1\\Uninstall.exe" /S && uninstalled
 }
+uninstall() { uninstall_from "$folder"; }
 same_files() {  # same_files FOLDER LISTING: FOLDER holds exactly the names in LISTING
   ls -A "$1" | sort | diff - "$2" >&2
 }
@@ -113,8 +115,8 @@ same_files() {  # same_files FOLDER LISTING: FOLDER holds exactly the names in L
 folder='C:\Programme ü\Zorb Test'
 exe="$folder\\SkinwrightZorb.exe"
 installed=$(unix_path "$folder")
-cp "$setup" "$work/setup.exe"
-setup_win="Z:$(printf '%s' "$work" | tr / '\\')\\setup.exe"
+cp "$setup" "$work/"
+setup_win="Z:$(printf '%s' "$work" | tr / '\\')\\${setup##*/}"
 # setup.exe /S OPTION... /D=FOLDER, through cmd: NSIS reads /D= raw, to the
 # end of the line, so the folder is not quoted.
 install_into() {  # install_into FOLDER OPTION...
@@ -230,6 +232,16 @@ done <<EOF
 restored - Other.Theme
 changed_since Third.Theme Third.Theme
 EOF
+
+# Without /D=: the folder the directory page offers first.
+default_win="$local_win\\Programs\\Skinwright Zorb"
+default_setup() { wine64 "$setup_win" /S; }
+check "without /D= it installs into $default_win" default_setup
+check "the program is there" test -f "$(unix_path "$default_win")/SkinwrightZorb.exe"
+registry
+check "and the uninstall entry names it" has "Uninstall\\SkinwrightZorb\\InstallLocation=$default_win"
+check "its uninstaller finishes" uninstall_from "$default_win"
+check "and removes the folder it emptied" test ! -e "$(unix_path "$default_win")"
 
 if [ "$failures" -ne 0 ]; then
   echo "installer test FAILED ($failures)"
