@@ -1,8 +1,10 @@
 #!/bin/sh
-# Builds the 64-bit Windows program on Debian 12 with mingw-w64 and packs the
-# program folder as dist/skinwright-zorb-<version>-win64.zip.
+# Builds the 64-bit Windows program on Debian 12 with mingw-w64, packs the
+# program folder as dist/skinwright-zorb-<version>-win64.zip and makes the
+# installer dist/skinwright-zorb-<version>-setup.exe with NSIS
+# (packaging/skinwright-zorb.nsi).
 #
-#   sh scripts/build-windows.sh           # the programs and the zip
+#   sh scripts/build-windows.sh           # the programs, the zip and the installer
 #   sh scripts/build-windows.sh --tests   # the test programs too
 #
 # Run as root on a fresh machine, it installs the toolchain from Debian
@@ -26,8 +28,9 @@ export DEBIAN_FRONTEND=noninteractive
 # --- The toolchain. wine64 alone: no 32-bit Wine, these machines can't run it.
 # xvfb: the window's smoke test (tests/win_smoke) runs on a display of its own.
 # python3: packaging/make_icons.py draws the programs' icon.
+# nsis: makensis and its 64-bit Unicode stubs, for the installer.
 sh scripts/need-packages.sh g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64 cmake ninja-build \
-  googletest dpkg-dev zip xvfb python3
+  googletest dpkg-dev zip xvfb python3 nsis
 
 mkdir -p "$deps"
 
@@ -117,15 +120,46 @@ for exe in "$build"/run/*.exe; do
   done
 done
 
-# --- The zip: the program folder under one folder of its own.
+# --- The zip: the program folder under one folder of its own, with the
+# README.txt in Windows' line ends. A manifest left by a run in the build
+# folder stays out: the program writes its own at its first start.
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 name=skinwright-zorb-$version-win64
 stage=$build/dist/$name
 rm -rf "$build/dist"
 mkdir -p "$stage" "$top/dist"
 cp -R "$build/run/." "$stage/"
+rm -f "$stage/SkinwrightZorb.exe.manifest"
 "$triple-strip" "$stage"/*.exe
+sed 's/$/\r/' "$top/packaging/README-windows.txt" > "$stage/README.txt"
 rm -f "$top/dist/$name.zip"
 (cd "$build/dist" && zip -qr -X "$top/dist/$name.zip" "$name")
-rm -rf "$build/dist"
 echo "$top/dist/$name.zip"
+
+# --- The installer: the same folder without the portable marker, so the
+# installed program works in the user's own folder. Its files are listed once
+# (files.nsh) for the installer to copy and the uninstaller to delete; a name
+# NSIS would read as more than a name, or a folder, stops the build.
+rm "$stage/portable"
+list=$build/dist/files.nsh
+{
+  echo '!macro SZ_FILES DO'
+  for f in "$stage"/*; do
+    file=${f##*/}
+    case $file in
+      *[!A-Za-z0-9._-]*) echo "'$file': a name the installer's file list does not take" >&2; exit 1 ;;
+    esac
+    [ -f "$f" ] || { echo "'$f': the installer takes files only" >&2; exit 1; }
+    echo "  !insertmacro \${DO} \"$file\""
+  done
+  echo '!macroend'
+} > "$list"
+# The uninstall entry's publisher is the makers' name the packages carry.
+publisher=$(sed -n 's/^inline constexpr const char\* kMakersName = "\(.*\)";$/\1/p' "$top/export/settings.h")
+[ -n "$publisher" ] || { echo "No kMakersName in export/settings.h" >&2; exit 1; }
+setup=$top/dist/skinwright-zorb-$version-setup.exe
+rm -f "$setup"
+makensis -V2 -DVERSION="$version" -DSOURCE="$stage" -DFILES="$list" -DPUBLISHER="$publisher" \
+  -DOUTFILE="$setup" "$top/packaging/skinwright-zorb.nsi"
+rm -rf "$build/dist"
+echo "$setup"
