@@ -2,7 +2,8 @@
 ; rights. scripts/build-windows.sh builds it with Debian's makensis:
 ;
 ;   makensis -DVERSION=3.14 -DSOURCE=<folder> -DFILES=<list.nsh>
-;            -DPUBLISHER=<makers' name> -DOUTFILE=<setup.exe> skinwright-zorb.nsi
+;            -DPUBLISHER=<makers' name> -DICON=<program.ico> -DOUTFILE=<setup.exe>
+;            skinwright-zorb.nsi
 ;
 ; SOURCE is the program folder as staged for the installer: no "portable"
 ; marker, so the installed program works in %LOCALAPPDATA%\Skinwright Zorb\,
@@ -26,6 +27,7 @@
 !insertmacro Require FILES
 !insertmacro Require PUBLISHER
 !insertmacro Require OUTFILE
+!insertmacro Require ICON
 
 Unicode true
 Target amd64-unicode
@@ -71,6 +73,9 @@ InstallDir "$LOCALAPPDATA\Programs\Skinwright Zorb"
 ; An update goes where the last installation went.
 InstallDirRegKey HKCU "${UNINSTALL_KEY}" "InstallLocation"
 
+; The programs' own icon (ICON, drawn at build time) on both.
+!define MUI_ICON "${ICON}"
+!define MUI_UNICON "${ICON}"
 !define MUI_ABORTWARNING
 !define MUI_COMPONENTSPAGE_SMALLDESC
 !insertmacro MUI_PAGE_DIRECTORY

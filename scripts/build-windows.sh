@@ -160,6 +160,6 @@ publisher=$(sed -n 's/^inline constexpr const char\* kMakersName = "\(.*\)";$/\1
 setup=$top/dist/skinwright-zorb-$version-setup.exe
 rm -f "$setup"
 makensis -V2 -DVERSION="$version" -DSOURCE="$stage" -DFILES="$list" -DPUBLISHER="$publisher" \
-  -DOUTFILE="$setup" "$top/packaging/skinwright-zorb.nsi"
+  -DICON="$build/icons/skinwright-zorb.ico" -DOUTFILE="$setup" "$top/packaging/skinwright-zorb.nsi"
 rm -rf "$build/dist"
 echo "$setup"

@@ -2,9 +2,10 @@
 # The Windows installer under Wine: dist/skinwright-zorb-<version>-setup.exe,
 # as scripts/build-windows.sh left it, installed silently into a folder whose
 # name has a space and letters outside ASCII, checked (files, shortcut,
-# registry), started through its shortcut (sz_win_start, see
-# start_check.cpp), and removed silently again; then twice more with the .sis
-# default asked for, and once into the folder it offers. A Wine prefix and a
+# registry), started through its shortcut (sz_win_start, see start_check.cpp),
+# and removed silently again; then twice more with the .sis default asked
+# for (a theme double-clicked then opens in the program), and once into the
+# folder it offers. A Wine prefix and a
 # display (Xvfb) of its own: everything it starts is stopped and everything it
 # made is removed, pass or fail. Prints one line per check; exit code 1 when
 # one failed.
@@ -218,12 +219,26 @@ for line in 'Classes\.sis\(Default)=Other.Theme' 'Classes\.sis\OpenWithProgids\O
   check "the user's own entry stays: $line" has "$line"
 done
 
+# A theme of our own to double-click, made by the Windows command line.
+mkdir -p "$work/theme work" "$work/Themen ü"
+theme_win="Z:$(printf '%s' "$work/Themen ü/Sommer.sis" | tr / '\\')"
+make_theme() {
+  wine64 "$build/run/skinwright-cli.exe" --quiet --lines N --wallpaper 3 \
+    --work-folder "Z:$work/theme work" --output "$theme_win" >/dev/null
+}
+check "the command line makes a theme to open" make_theme
+
 # The .sis default asked for: taken, and given back at removal to the type
-# it replaced, or left alone when the user has since chosen another.
+# it replaced, or left alone when the user has since chosen another. While
+# it is ours, a double-clicked theme opens in the program.
 while read -r case then want; do
   check "$case: the installer takes /SISDEFAULT" install /SISDEFAULT
   registry
   check "$case: /SISDEFAULT makes .sis ours" has 'Classes\.sis\(Default)=SkinwrightZorb.Theme'
+  if [ "$case" = restored ]; then
+    wine64 "$start" --theme "$theme_win" "$exe" "Skinwright Zorb v$version" N 3 ||
+      failures=$((failures + 1))
+  fi
   [ "$then" = - ] || reg_add .sis /ve /d "$then"
   check "$case: the uninstaller finishes" uninstall
   registry
