@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <ostream>
 
+#include "cli/cli_options.h"
 #include "editor/commands.h"
 #include "editor/theme_from_sis.h"
 #include "export/export.h"
@@ -16,46 +17,6 @@
 #include "os/utf8_path.h"
 
 namespace sz {
-
-const char* const kCliUsage =
-    "Usage: skinwright-cli [options]\n"
-    "Builds the phone's installation file from four palette screens, as \"Save SIS\" does.\n"
-    "\n"
-    "  --palette N=FILE   import a BMP, JPEG, GIF or PNG picture into palette N (1 Blue Sky,\n"
-    "                     2 Beach, 3 City, 4 Magenta); repeatable; palettes not given\n"
-    "                     keep their sample screens\n"
-    "  --place N=MODE     where palette N's picture lies on its screen: corner (the\n"
-    "                     default: top-left, actual size), fill, fit, centre, or\n"
-    "                     X,Y,SCALE (the picture pixel at the screen's top-left\n"
-    "                     corner, and the zoom, e.g. 120,40,0.5)\n"
-    "  --from FILE.sis    start from a theme saved before: its four screens, lines\n"
-    "                     around and wallpaper; --palette replaces single palettes\n"
-    "                     and --lines, --wallpaper its options\n"
-    "  --lines TEXT       lines around the wallpaper: exactly Y means on (default Y)\n"
-    "  --wallpaper TEXT   which palette's wallpaper becomes the phone's background,\n"
-    "                     written into the package script as typed; a double quote\n"
-    "                     or line break is refused (default 1)\n"
-    "  --work-folder DIR  where the files are made, created when missing (default: the\n"
-    "                     program's folder, or the user's own when that is read-only)\n"
-    "  --dither           smooth gradients: each imported picture is dithered into the\n"
-    "                     phone's 65,536 colours before the decorations are drawn\n"
-    "  --output FILE.sis  save the installation file under this name (all or nothing)\n"
-    "                     instead of skinwright.sis in the work folder, which keeps\n"
-    "                     the one it has\n"
-    "  --preview FILE     also save the four composed screens side by side (704 x 220 BMP)\n"
-    "  --preview-colours phone|picture\n"
-    "                     the preview in the colours the phone shows (phone, the\n"
-    "                     default) or as the 24-bit screens that go into the package\n"
-    "  --preview-scale N  each preview pixel an N x N block, N from 1 (default) to 8\n"
-    "  --stamp N          draw the banner on palette N and save palette 2's picture\n"
-    "                     as new.bmp in the work folder\n"
-    "  --quiet            no progress lines\n"
-    "  --help, --version\n"
-    "\n"
-    "Exit codes: 0 done, 2 bad arguments, 3 unreadable picture or theme, 4 export failed,\n"
-    "5 the program's own files (assets, companion files, bmconv, makesis) are missing;\n"
-    "stopped during the export by SIGHUP, SIGINT (Ctrl-C) or SIGTERM: 129, 130, 143,\n"
-    "once the converters are stopped and the working files removed.\n";
 
 namespace {
 
@@ -223,7 +184,7 @@ Image ComposePreview(Theme& theme, bool phone_colours, int scale) {
 int RunCli(const CliArgs& args, const std::string& program_folder, std::ostream& out,
            std::ostream& log) {
   if (args.help) {
-    out << kCliUsage;
+    out << CliUsage();
     return kCliOk;
   }
   if (args.version) {

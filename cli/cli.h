@@ -49,7 +49,8 @@ struct CliArgs {
   bool version = false;
 };
 
-// Fills *args from argv[1..]; on a bad argument returns false with *err set.
+// Fills *args from the arguments after the program's name; on a bad argument
+// returns false with *err set.
 bool ParseCliArgs(const std::vector<std::string>& argv, CliArgs* args, Error* err);
 
 // Runs the whole command. `program_folder` is where the assets, bmconv and
@@ -57,7 +58,5 @@ bool ParseCliArgs(const std::vector<std::string>& argv, CliArgs* args, Error* er
 // errors to `log`.
 int RunCli(const CliArgs& args, const std::string& program_folder, std::ostream& out,
            std::ostream& log);
-
-extern const char* const kCliUsage;
 
 }  // namespace sz
