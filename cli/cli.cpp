@@ -334,4 +334,22 @@ int RunCli(const CliArgs& args, const std::string& program_folder, std::ostream&
   return kCliOk;
 }
 
+int CliMain(const std::vector<std::string>& argv, const std::string& program_folder,
+            std::ostream& out, std::ostream& log) {
+  // No arguments at all is someone finding out what the program does, not a
+  // request to replace skinwright.sis with the samples: the work needs an
+  // option.
+  if (argv.empty()) {
+    log << CliUsage();
+    return kCliBadArguments;
+  }
+  CliArgs args;
+  Error err;
+  if (!ParseCliArgs(argv, &args, &err)) {
+    log << err.message << '\n';
+    return kCliBadArguments;
+  }
+  return RunCli(args, program_folder, out, log);
+}
+
 }  // namespace sz

@@ -59,4 +59,9 @@ bool ParseCliArgs(const std::vector<std::string>& argv, CliArgs* args, Error* er
 int RunCli(const CliArgs& args, const std::string& program_folder, std::ostream& out,
            std::ostream& log);
 
+// The program: with no arguments the usage on `log` and kCliBadArguments;
+// otherwise ParseCliArgs, then RunCli. `argv` as ParseCliArgs takes it.
+int CliMain(const std::vector<std::string>& argv, const std::string& program_folder,
+            std::ostream& out, std::ostream& log);
+
 }  // namespace sz

@@ -81,7 +81,8 @@ std::string CliUsage() {
   std::string out =
       "Usage: skinwright-cli [options]\n"
       "Builds the phone's installation file from four palette screens, as \"Save SIS\"\n"
-      "does.\n"
+      "does. Without options it prints this list; to build the sample theme, name one\n"
+      "(e.g. --wallpaper 1).\n"
       "\n";
   for (const CliOption& option : kCliOptions) {
     std::string line = "  " + WithValue(option);
@@ -96,7 +97,7 @@ std::string CliUsage() {
   }
   out +=
       "\n"
-      "Exit codes: 0 done, 2 bad arguments, 3 unreadable picture or theme,\n"
+      "Exit codes: 0 done, 2 bad arguments or none, 3 unreadable picture or theme,\n"
       "4 export failed, 5 the program's own files (assets, companion files, bmconv,\n"
       "makesis) are missing; stopped during the export by SIGHUP, SIGINT (Ctrl-C) or\n"
       "SIGTERM: 129, 130, 143, once the converters are stopped and the working files\n"

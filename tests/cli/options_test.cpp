@@ -85,5 +85,18 @@ TEST(CliOptions, ReadmeTableIsTheOptionTable) {
         << "README row " << i << " differs: build/cli/make-cli-manual --readme prints the table";
 }
 
+// With no arguments at all the program builds nothing: the usage on stderr
+// and the exit code of bad arguments. Any option asks for the work.
+TEST(CliOptions, NoArgumentsPrintTheUsage) {
+  const test::ToolRun run = test::RunTool(test::BuiltProgram("skinwright-cli"), {});
+  EXPECT_EQ(run.exit_code, kCliBadArguments);
+  EXPECT_EQ(run.err, CliUsage());
+  EXPECT_EQ(run.out, "");
+  std::ostringstream out, log;
+  EXPECT_EQ(CliMain({}, "/nonexistent-program-folder/", out, log), kCliBadArguments);
+  EXPECT_EQ(log.str(), CliUsage());
+  EXPECT_EQ(out.str(), "");
+}
+
 }  // namespace
 }  // namespace sz
