@@ -29,6 +29,13 @@ int PaletteNumber(const std::string& text) {
   return text.size() == 1 && text[0] >= '1' && text[0] <= '4' ? text[0] - '0' : 0;
 }
 
+// A path as the platform writes it: on Windows, which takes both '/' and
+// '\', every '/' becomes '\', so a message naming the path, or a file
+// joined to it, shows one kind; elsewhere unchanged.
+std::string InPlatformSeparators(const std::string& path) {
+  return Utf8FromPath(PathFromUtf8(path).make_preferred());
+}
+
 }  // namespace
 
 bool ParseCliArgs(const std::vector<std::string>& argv, CliArgs* args, Error* err) {
@@ -54,6 +61,12 @@ bool ParseCliArgs(const std::vector<std::string>& argv, CliArgs* args, Error* er
       *out = argv[++i];
       return true;
     };
+    // A file or folder name: kept in the platform's separators.
+    auto take_path = [&](std::string* out) {
+      if (!take_value(out)) return false;
+      *out = InPlatformSeparators(*out);
+      return true;
+    };
 
     if (arg == "--help" || arg == "-h") {
       args->help = true;
@@ -70,16 +83,16 @@ bool ParseCliArgs(const std::vector<std::string>& argv, CliArgs* args, Error* er
       // Refused here, before any picture is read or file written.
       if (!CheckWallpaperOption(args->options.wallpaper_text, arg, err)) return false;
     } else if (arg == "--from") {
-      if (!take_value(&args->from)) return false;
+      if (!take_path(&args->from)) return false;
       if (args->from.empty()) return BadArgument(err, arg, "the file name is empty");
     } else if (arg == "--work-folder") {
-      if (!take_value(&args->work_folder)) return false;
+      if (!take_path(&args->work_folder)) return false;
       if (args->work_folder.empty()) return BadArgument(err, arg, "the folder name is empty");
     } else if (arg == "--output") {
-      if (!take_value(&args->output)) return false;
+      if (!take_path(&args->output)) return false;
       if (args->output.empty()) return BadArgument(err, arg, "the file name is empty");
     } else if (arg == "--preview") {
-      if (!take_value(&args->preview)) return false;
+      if (!take_path(&args->preview)) return false;
       if (args->preview.empty()) return BadArgument(err, arg, "the file name is empty");
     } else if (arg == "--dither") {
       // "--dither=no" must not turn it on.
@@ -125,7 +138,7 @@ bool ParseCliArgs(const std::vector<std::string>& argv, CliArgs* args, Error* er
         return BadArgument(err, "--palette " + assignment,
                            "palette " + std::to_string(p) + " already has '" +
                                args->pictures[p - 1] + "'");
-      args->pictures[p - 1] = assignment.substr(eq + 1);
+      args->pictures[p - 1] = InPlatformSeparators(assignment.substr(eq + 1));
     } else if (arg == "--place" || arg.rfind("--place=", 0) == 0) {
       std::string assignment;
       if (arg == "--place") {

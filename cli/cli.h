@@ -27,6 +27,8 @@ enum CliExit {
 // The largest --preview-scale.
 constexpr int kMaxPreviewScale = 8;
 
+// The names of files and folders are kept in the platform's separators (on
+// Windows '\' only), whichever the user typed.
 struct CliArgs {
   std::array<std::string, kPaletteCount> pictures;  // "" keeps the sample screen
   std::array<PlaceRequest, kPaletteCount> places;   // each picture's placement (default: corner)
