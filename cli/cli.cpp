@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <ostream>
 
+#include "cli/cli_options.h"
 #include "editor/commands.h"
 #include "editor/theme_from_sis.h"
 #include "export/export.h"
@@ -17,46 +18,6 @@
 
 namespace sz {
 
-const char* const kCliUsage =
-    "Usage: skinwright-cli [options]\n"
-    "Builds the phone's installation file from four palette screens, as \"Save SIS\" does.\n"
-    "\n"
-    "  --palette N=FILE   import a BMP, JPEG, GIF or PNG picture into palette N (1 Blue Sky,\n"
-    "                     2 Beach, 3 City, 4 Magenta); repeatable; palettes not given\n"
-    "                     keep their sample screens\n"
-    "  --place N=MODE     where palette N's picture lies on its screen: corner (the\n"
-    "                     default: top-left, actual size), fill, fit, centre, or\n"
-    "                     X,Y,SCALE (the picture pixel at the screen's top-left\n"
-    "                     corner, and the zoom, e.g. 120,40,0.5)\n"
-    "  --from FILE.sis    start from a theme saved before: its four screens, lines\n"
-    "                     around and wallpaper; --palette replaces single palettes\n"
-    "                     and --lines, --wallpaper its options\n"
-    "  --lines TEXT       lines around the wallpaper: exactly Y means on (default Y)\n"
-    "  --wallpaper TEXT   which palette's wallpaper becomes the phone's background,\n"
-    "                     written into the package script as typed; a double quote\n"
-    "                     or line break is refused (default 1)\n"
-    "  --work-folder DIR  where the files are made, created when missing (default: the\n"
-    "                     program's folder, or the user's own when that is read-only)\n"
-    "  --dither           smooth gradients: each imported picture is dithered into the\n"
-    "                     phone's 65,536 colours before the decorations are drawn\n"
-    "  --output FILE.sis  save the installation file under this name (all or nothing)\n"
-    "                     instead of skinwright.sis in the work folder, which keeps\n"
-    "                     the one it has\n"
-    "  --preview FILE     also save the four composed screens side by side (704 x 220 BMP)\n"
-    "  --preview-colours phone|picture\n"
-    "                     the preview in the colours the phone shows (phone, the\n"
-    "                     default) or as the 24-bit screens that go into the package\n"
-    "  --preview-scale N  each preview pixel an N x N block, N from 1 (default) to 8\n"
-    "  --stamp N          draw the banner on palette N and save palette 2's picture\n"
-    "                     as new.bmp in the work folder\n"
-    "  --quiet            no progress lines\n"
-    "  --help, --version\n"
-    "\n"
-    "Exit codes: 0 done, 2 bad arguments, 3 unreadable picture or theme, 4 export failed,\n"
-    "5 the program's own files (assets, companion files, bmconv, makesis) are missing;\n"
-    "stopped during the export by SIGHUP, SIGINT (Ctrl-C) or SIGTERM: 129, 130, 143,\n"
-    "once the converters are stopped and the working files removed.\n";
-
 namespace {
 
 bool BadArgument(Error* err, const std::string& arg, const std::string& reason) {
@@ -66,6 +27,13 @@ bool BadArgument(Error* err, const std::string& arg, const std::string& reason) 
 // "1".."4" -> 1..4, anything else 0.
 int PaletteNumber(const std::string& text) {
   return text.size() == 1 && text[0] >= '1' && text[0] <= '4' ? text[0] - '0' : 0;
+}
+
+// A path as the platform writes it: on Windows, which takes both '/' and
+// '\', every '/' becomes '\', so a message naming the path, or a file
+// joined to it, shows one kind; elsewhere unchanged.
+std::string InPlatformSeparators(const std::string& path) {
+  return Utf8FromPath(PathFromUtf8(path).make_preferred());
 }
 
 }  // namespace
@@ -93,6 +61,12 @@ bool ParseCliArgs(const std::vector<std::string>& argv, CliArgs* args, Error* er
       *out = argv[++i];
       return true;
     };
+    // A file or folder name: kept in the platform's separators.
+    auto take_path = [&](std::string* out) {
+      if (!take_value(out)) return false;
+      *out = InPlatformSeparators(*out);
+      return true;
+    };
 
     if (arg == "--help" || arg == "-h") {
       args->help = true;
@@ -109,16 +83,16 @@ bool ParseCliArgs(const std::vector<std::string>& argv, CliArgs* args, Error* er
       // Refused here, before any picture is read or file written.
       if (!CheckWallpaperOption(args->options.wallpaper_text, arg, err)) return false;
     } else if (arg == "--from") {
-      if (!take_value(&args->from)) return false;
+      if (!take_path(&args->from)) return false;
       if (args->from.empty()) return BadArgument(err, arg, "the file name is empty");
     } else if (arg == "--work-folder") {
-      if (!take_value(&args->work_folder)) return false;
+      if (!take_path(&args->work_folder)) return false;
       if (args->work_folder.empty()) return BadArgument(err, arg, "the folder name is empty");
     } else if (arg == "--output") {
-      if (!take_value(&args->output)) return false;
+      if (!take_path(&args->output)) return false;
       if (args->output.empty()) return BadArgument(err, arg, "the file name is empty");
     } else if (arg == "--preview") {
-      if (!take_value(&args->preview)) return false;
+      if (!take_path(&args->preview)) return false;
       if (args->preview.empty()) return BadArgument(err, arg, "the file name is empty");
     } else if (arg == "--dither") {
       // "--dither=no" must not turn it on.
@@ -164,7 +138,7 @@ bool ParseCliArgs(const std::vector<std::string>& argv, CliArgs* args, Error* er
         return BadArgument(err, "--palette " + assignment,
                            "palette " + std::to_string(p) + " already has '" +
                                args->pictures[p - 1] + "'");
-      args->pictures[p - 1] = assignment.substr(eq + 1);
+      args->pictures[p - 1] = InPlatformSeparators(assignment.substr(eq + 1));
     } else if (arg == "--place" || arg.rfind("--place=", 0) == 0) {
       std::string assignment;
       if (arg == "--place") {
@@ -223,7 +197,7 @@ Image ComposePreview(Theme& theme, bool phone_colours, int scale) {
 int RunCli(const CliArgs& args, const std::string& program_folder, std::ostream& out,
            std::ostream& log) {
   if (args.help) {
-    out << kCliUsage;
+    out << CliUsage();
     return kCliOk;
   }
   if (args.version) {
@@ -371,6 +345,24 @@ int RunCli(const CliArgs& args, const std::string& program_folder, std::ostream&
   if (!result.ok) return kCliExportFailed;
   out << result.sis_path << '\n';
   return kCliOk;
+}
+
+int CliMain(const std::vector<std::string>& argv, const std::string& program_folder,
+            std::ostream& out, std::ostream& log) {
+  // No arguments at all is someone finding out what the program does, not a
+  // request to replace skinwright.sis with the samples: the work needs an
+  // option.
+  if (argv.empty()) {
+    log << CliUsage();
+    return kCliBadArguments;
+  }
+  CliArgs args;
+  Error err;
+  if (!ParseCliArgs(argv, &args, &err)) {
+    log << err.message << '\n';
+    return kCliBadArguments;
+  }
+  return RunCli(args, program_folder, out, log);
 }
 
 }  // namespace sz

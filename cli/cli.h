@@ -27,6 +27,8 @@ enum CliExit {
 // The largest --preview-scale.
 constexpr int kMaxPreviewScale = 8;
 
+// The names of files and folders are kept in the platform's separators (on
+// Windows '\' only), whichever the user typed.
 struct CliArgs {
   std::array<std::string, kPaletteCount> pictures;  // "" keeps the sample screen
   std::array<PlaceRequest, kPaletteCount> places;   // each picture's placement (default: corner)
@@ -49,7 +51,8 @@ struct CliArgs {
   bool version = false;
 };
 
-// Fills *args from argv[1..]; on a bad argument returns false with *err set.
+// Fills *args from the arguments after the program's name; on a bad argument
+// returns false with *err set.
 bool ParseCliArgs(const std::vector<std::string>& argv, CliArgs* args, Error* err);
 
 // Runs the whole command. `program_folder` is where the assets, bmconv and
@@ -58,6 +61,9 @@ bool ParseCliArgs(const std::vector<std::string>& argv, CliArgs* args, Error* er
 int RunCli(const CliArgs& args, const std::string& program_folder, std::ostream& out,
            std::ostream& log);
 
-extern const char* const kCliUsage;
+// The program: with no arguments the usage on `log` and kCliBadArguments;
+// otherwise ParseCliArgs, then RunCli. `argv` as ParseCliArgs takes it.
+int CliMain(const std::vector<std::string>& argv, const std::string& program_folder,
+            std::ostream& out, std::ostream& log);
 
 }  // namespace sz

@@ -68,7 +68,7 @@ TEST_F(CliTest, BuildsTheInstallationFileAndPreview) {
             kCliOk)
       << log;
   const std::string sis_path = work + "/skinwright.sis";
-  EXPECT_EQ(out, sis_path + "\n");
+  EXPECT_EQ(out, test::InPlatformSeparators(sis_path) + "\n");
   EXPECT_NE(log.find("palette 3"), std::string::npos) << "progress goes to stderr: " << log;
 
   SisContents sis;
@@ -121,6 +121,9 @@ TEST_F(CliTest, BuildsTheInstallationFileAndPreview) {
 
 TEST_F(CliTest, ArgumentErrors) {
   std::string good = Picture("good.bmp", 10, 10, 0);
+  // The program names the files it was given in the platform's separators;
+  // an argument it refuses is quoted as typed.
+  const auto Shown = test::InPlatformSeparators;
   struct Case {
     std::string args;
     int exit_code;
@@ -136,20 +139,20 @@ TEST_F(CliTest, ArgumentErrors) {
       {"--palette 2=" + (dir_ / "missing.jpg") + " --work-folder " +
            (dir_ / "work"),
        kCliUnreadablePicture,
-       "Couldn't read '" + (dir_ / "missing.jpg") + "': No such file or directory"},
+       "Couldn't read '" + Shown(dir_ / "missing.jpg") + "': No such file or directory"},
       // A missing file reads the same wherever it is met.
       {"--from " + (dir_ / "missing.sis") + " --work-folder " + (dir_ / "work"),
        kCliUnreadablePicture,
-       "Couldn't read '" + (dir_ / "missing.sis") + "': No such file or directory"},
+       "Couldn't read '" + Shown(dir_ / "missing.sis") + "': No such file or directory"},
       {"--palette 2=" + (dir_ / "good.bmp") + " --work-folder " + (dir_ / "work") +
            " --preview " + (dir_ / "no/such/preview.bmp"),
        kCliExportFailed,
-       "Couldn't save '" + (dir_ / "no/such/preview.bmp") + "': No such file or directory"},
+       "Couldn't save '" + Shown(dir_ / "no/such/preview.bmp") + "': No such file or directory"},
       // The same palette twice: neither picture silently wins.
       {"--palette 1=" + good + " --palette 1=" + (dir_ / "other.bmp"), kCliBadArguments,
        "Couldn't use '--palette 1=" + (dir_ / "other.bmp") + "': palette 1 already has '" +
-           good + "'"},
-      {"--work-folder " + good, kCliBadArguments, "Couldn't use '" + good + "': it is not a folder"},
+           Shown(good) + "'"},
+      {"--work-folder " + good, kCliBadArguments, "Couldn't use '" + Shown(good) + "': it is not a folder"},
       // How the preview looks, and Smooth gradients.
       {"--preview-colours rgb --preview " + (dir_ / "p.bmp"), kCliBadArguments,
        "Couldn't use '--preview-colours rgb': expected phone or picture"},
@@ -173,24 +176,24 @@ TEST_F(CliTest, ArgumentErrors) {
       // (names match ignoring case, as the clean-up matches them).
       {"--work-folder " + (dir_ / "work") + " --preview " + (dir_ / "work/EidPic0.bmp"),
        kCliBadArguments,
-       "Couldn't use '--preview " + (dir_ / "work/EidPic0.bmp") + "': it names 'EidPic0.bmp' in "
+       "Couldn't use '--preview " + Shown(dir_ / "work/EidPic0.bmp") + "': it names 'EidPic0.bmp' in "
        "the work folder, which Save SIS writes or removes; choose another name"},
       {"--work-folder " + (dir_ / "work") + " --preview " + (dir_ / "work/../work/SKINWRIGHT.SIS"),
        kCliBadArguments,
-       "Couldn't use '--preview " + (dir_ / "work/../work/SKINWRIGHT.SIS") +
+       "Couldn't use '--preview " + Shown(dir_ / "work/../work/SKINWRIGHT.SIS") +
            "': it names 'skinwright.sis' in the work folder"},
       {"--work-folder " + (dir_ / "work") + " --preview " + (dir_ / "work/stowfix.dat"),
        kCliBadArguments,
-       "Couldn't use '--preview " + (dir_ / "work/stowfix.dat") + "': it names 'stowfix.dat'"},
+       "Couldn't use '--preview " + Shown(dir_ / "work/stowfix.dat") + "': it names 'stowfix.dat'"},
       {"--work-folder " + (dir_ / "work") + " --output " + (dir_ / "work/EidPic.mbm"),
        kCliBadArguments,
-       "Couldn't use '--output " + (dir_ / "work/EidPic.mbm") + "': it names 'EidPic.mbm'"},
+       "Couldn't use '--output " + Shown(dir_ / "work/EidPic.mbm") + "': it names 'EidPic.mbm'"},
       {"--output", kCliBadArguments, "Couldn't use '--output': a value must follow it"},
       {"--work-folder " + (dir_ / "work") + " --output " + (dir_ / "no/such/theme.sis"),
        kCliExportFailed,
-       "Couldn't save '" + (dir_ / "no/such/theme.sis") + "': No such file or directory"},
+       "Couldn't save '" + Shown(dir_ / "no/such/theme.sis") + "': No such file or directory"},
       {"--wallpaper 7 --work-folder " + (dir_ / "work"), kCliExportFailed,
-       "Couldn't build '" + (dir_ / "work/skinwright.sis") +
+       "Couldn't build '" + Shown(dir_ / "work/skinwright.sis") +
            "': \"--wallpaper\" must be 1, 2, 3 or 4, the palette whose wallpaper becomes the "
            "phone's background; '7' names none\n"
            "Processing skinwright.pkg...\nskinwright.pkg(6) : error: file not found\n"},
@@ -218,7 +221,7 @@ TEST_F(CliTest, OutputSavesUnderTheGivenName) {
   test::WriteText(work + "/skinwright.sis", "earlier");
   std::string out, log;
   ASSERT_EQ(Run("--work-folder " + work + " --output " + target, &out, &log), kCliOk) << log;
-  EXPECT_EQ(out, target + "\n");
+  EXPECT_EQ(out, test::InPlatformSeparators(target) + "\n");
   SisContents sis;
   std::string why;
   ASSERT_TRUE(ReadSis(ReadAll(target), &sis, &why)) << why;
@@ -233,7 +236,7 @@ TEST_F(CliTest, MakesAMissingWorkFolderWithItsParents) {
   ASSERT_EQ(Run("--quiet --work-folder " + work + " --preview " + work + "/preview.bmp", &out, &log),
             kCliOk)
       << log;
-  EXPECT_EQ(out, work + "/skinwright.sis\n");
+  EXPECT_EQ(out, test::InPlatformSeparators(work + "/skinwright.sis") + "\n");
   EXPECT_TRUE(fs::is_regular_file(work + "/preview.bmp"));
 }
 

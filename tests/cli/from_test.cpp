@@ -111,7 +111,9 @@ TEST_F(CliFromTest, AFileThatIsNotAThemeStopsBeforeAnythingIsWritten) {
                                             {"--from", c.file, "--work-folder", dir_ / "work"});
     EXPECT_EQ(run.exit_code, kCliUnreadablePicture);
     EXPECT_NE(run.err.find("Couldn't "), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("'" + c.file + "': " + c.reason), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("'" + test::InPlatformSeparators(c.file) + "': " + c.reason),
+              std::string::npos)
+        << run.err;
     EXPECT_FALSE(test::Exists(dir_ / "work/skinwright.sis"));
   }
   const test::ToolRun empty = test::RunTool(test::BuiltProgram("skinwright-cli"), {"--from="});

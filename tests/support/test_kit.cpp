@@ -176,6 +176,13 @@ ProcessResult Spawn(const std::string& command_line, const SpawnOptions& options
   return RunProcess(request);
 }
 
+std::string InPlatformSeparators(std::string path) {
+  if (fs::path::preferred_separator == '\\')
+    for (char& c : path)
+      if (c == '/') c = '\\';
+  return path;
+}
+
 std::string BuiltProgram(const std::string& name) {
 #ifdef _WIN32
   return std::string(SZ_RUN_DIR) + "/" + name + ".exe";

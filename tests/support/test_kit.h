@@ -69,6 +69,11 @@ class ScopedEnvironment {
   bool had_value_ = false;
 };
 
+// `path` as a program shows a path it was given in the platform's
+// separators: on Windows every '/' made '\', elsewhere as it is. (A
+// TempFolder's names mix the two on Windows.)
+std::string InPlatformSeparators(std::string path);
+
 // A program of the build's run folder ("bmconv", "skinwright-cli", ...).
 std::string BuiltProgram(const std::string& name);
 
