@@ -24,11 +24,9 @@ command -v wine64 >/dev/null && command -v Xvfb >/dev/null ||
 template=${WINEPREFIX:-}
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/sz-win-smoke.XXXXXX")
-xvfb_pid=""
+. "$top/tests/support/wine_display.sh"
 cleanup() {
-  # Our prefix's server ends with every program still running in it.
-  [ -d "$work/prefix" ] && WINEPREFIX=$work/prefix wineserver -k 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  stop_wine_display
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -40,26 +38,7 @@ program="$work/Programm Zorb ü 夏"
 mkdir "$program"
 cp -R "$build/run/." "$program/"
 
-# Xvfb picks a free display and writes its number once it is ready.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-i=0
-until [ -s "$work/display" ]; do
-  i=$((i + 1))
-  [ $i -le 500 ] || { echo "smoke.sh: Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
-  sleep 0.02
-done
-
-export DISPLAY=:$(cat "$work/display") WINEPREFIX=$work/prefix WINEDEBUG=-all
-# Wine turns Unix names and arguments into Windows' in the locale's set.
-export LC_ALL=C.UTF-8
-# No Mono or Gecko installer dialogs in a new prefix.
-export WINEDLLOVERRIDES="mscoree,mshtml="
-if [ -n "$template" ] && [ -f "$template/system.reg" ]; then
-  cp -a "$template" "$WINEPREFIX"
-else
-  wine64 wineboot -i >"$work/wineboot.log" 2>&1
-fi
+start_wine_display smoke.sh
 # Wine shows the Unix root as drive Z:.
 folder="Z:$(echo "$program" | tr / '\\')"
 wine64 "$smoke" "$folder"
