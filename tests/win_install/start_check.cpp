@@ -31,33 +31,17 @@
 
 #include "os/utf8_path.h"
 #include "os/win32_win.h"
+#include "tests/support/outside_checks.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 constexpr auto kStartTimeout = std::chrono::seconds(60);  // Wine's first start is slow
 constexpr auto kShowTimeout = std::chrono::seconds(20);
 // The title of the program's message boxes.
 constexpr const wchar_t* kMessageTitle = L"Skinwright Zorb";
 
-int failures = 0;
-
-void Check(bool ok, const std::string& what, const std::string& detail = "") {
-  std::printf("%s %s%s%s\n", ok ? "ok  " : "FAIL", what.c_str(), detail.empty() ? "" : ": ",
-              detail.c_str());
-  std::fflush(stdout);
-  if (!ok) ++failures;
-}
-
-// Polls `done` until it holds or `timeout` passes.
-bool WaitFor(const std::function<bool()>& done, Clock::duration timeout) {
-  const Clock::time_point end = Clock::now() + timeout;
-  for (;;) {
-    if (done()) return true;
-    if (Clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-}
+using sz::test::Check;
+using sz::test::WaitFor;
 
 // A shown message box of the program's, or null.
 HWND FindMessageBox() {
@@ -203,5 +187,5 @@ int main(int argc, char** argv) {
         asked ? "asked: " + MessageText(asked) : "exit code " + std::to_string(code));
   if (asked) ::PostMessageW(asked, WM_COMMAND, IDNO, 0);
   if (process) ::CloseHandle(process);
-  return failures ? 1 : 0;
+  return sz::test::CheckFailures() ? 1 : 0;
 }

@@ -66,31 +66,15 @@
 #include "os/settings.h"
 #include "os/utf8_path.h"
 #include "os/win32_win.h"
+#include "tests/support/outside_checks.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 constexpr auto kStartTimeout = std::chrono::seconds(60);  // Wine's first start is slow
 constexpr auto kShowTimeout = std::chrono::seconds(20);
 
-int failures = 0;
-
-void Check(bool ok, const std::string& what, const std::string& detail = "") {
-  std::printf("%s %s%s%s\n", ok ? "ok  " : "FAIL", what.c_str(), detail.empty() ? "" : ": ",
-              detail.c_str());
-  std::fflush(stdout);
-  if (!ok) ++failures;
-}
-
-// Polls `done` until it holds or `timeout` passes.
-bool WaitFor(const std::function<bool()>& done, Clock::duration timeout) {
-  const Clock::time_point end = Clock::now() + timeout;
-  for (;;) {
-    if (done()) return true;
-    if (Clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-}
+using sz::test::Check;
+using sz::test::WaitFor;
 
 sz::Image LoadPicture(const std::string& path) {
   sz::Error err;
@@ -699,6 +683,6 @@ int main(int argc, char** argv) {
   }
   Check(closed && code == 0, "\"Don't save\" ends the program with exit code 0");
 
-  std::printf("%s\n", failures ? "smoke test FAILED" : "smoke test passed");
-  return failures ? 1 : 0;
+  std::printf("%s\n", sz::test::CheckFailures() ? "smoke test FAILED" : "smoke test passed");
+  return sz::test::CheckFailures() ? 1 : 0;
 }
