@@ -44,7 +44,9 @@ class QtMeasure : public TextMeasure {
   QFont FontFor(const FontFit& fit) const {
     QFont font = base_;
     font.setPointSizeF(fit.points);
-    font.setStretch(fit.stretch);
+    // Full width stays the face's own (QFont::AnyStretch), as the dialogs
+    // have it.
+    if (fit.stretch != 100) font.setStretch(fit.stretch);
     return font;
   }
   PixelSize Needed(const FontFit& fit, const std::string& text, int wrap_width) override {
@@ -79,7 +81,9 @@ Form1::Form1(std::unique_ptr<Theme> theme, const std::string& asset_folder, Seam
   if (!seams_.run_modal) seams_.run_modal = [](QDialog& dialog) { return dialog.exec(); };
   if (!seams_.run_menu) seams_.run_menu = [](QMenu& menu, const QPoint& at) { menu.exec(at); };
   if (!seams_.open_folder)
-    seams_.open_folder = [](const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); };
+    seams_.open_folder = [](const QString& folder) {
+      return QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+    };
   // While a converter runs the window keeps drawing and hears its close box
   // (closeEvent); clicks and keys wait.
   if (!seams_.export_setup.while_waiting)
@@ -97,12 +101,19 @@ Form1::Form1(std::unique_ptr<Theme> theme, const std::string& asset_folder, Seam
                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                  Qt::MSWindowsFixedSizeDialogHint);
   setFixedSize(TwipsToPixels(kClientWidth), TwipsToPixels(kClientHeight));
-  QPixmap icon = ToPixmap(AssetPicture(asset_folder + kIconFile));
-  if (!icon.isNull()) setWindowIcon(QIcon(icon));
+  // The menu entry's icon: the program folder's files, else the icon theme's.
+  QIcon icon;
+  for (const std::string& file : IconFiles(asset_folder)) icon.addFile(FromUtf8Path(file));
+  if (icon.isNull()) icon = QIcon::fromTheme(kIconName);
+  if (!icon.isNull()) setWindowIcon(icon);
   setAcceptDrops(true);
-  QtMeasure measure(font());
-  setFont(measure.FontFor(FitFont(font().pointSizeF(), kBaseDpi, measure)));
-  BuildControls(asset_folder);
+  // The dialogs' font, as the platform gives it to message boxes; a text
+  // that does not fit its box gets its own, narrower or smaller.
+  const QFont dialogs = QApplication::font("QMessageBox");
+  QtMeasure measure(dialogs);
+  const FormFonts fonts = FitFonts(dialogs.pointSizeF(), kBaseDpi, measure);
+  setFont(measure.FontFor(fonts.window));
+  BuildControls(asset_folder, [&](const std::string& name) { return measure.FontFor(fonts.Of(name)); });
   // The wheel reaches whichever widget Qt picks (the one under the pointer,
   // or one that took it for its own); the logic decides, so every wheel
   // event of the application passes here first.
@@ -115,7 +126,8 @@ Form1::~Form1() {
   for (SurfaceView* view : findChildren<SurfaceView*>()) view->Detach();
 }
 
-void Form1::BuildControls(const std::string& asset_folder) {
+void Form1::BuildControls(const std::string& asset_folder,
+                          const std::function<QFont(const std::string&)>& font_of) {
   // Children are created bottom first: each new widget lies above the ones
   // before it. Labels are painted on the window itself, under everything.
   QGroupBox* frame = nullptr;
@@ -129,9 +141,6 @@ void Form1::BuildControls(const std::string& asset_folder) {
         label->setAlignment(c.align == TextAlign::kRightMiddle ? Qt::AlignRight | Qt::AlignVCenter
                                                                : Qt::AlignLeft | Qt::AlignTop);
         label->setWordWrap(c.wrap);
-        // Inside a style-sheeted widget a label falls back to the
-        // application's font; it keeps the window's.
-        label->setFont(font());
         widget = label;
         break;
       }
@@ -198,6 +207,9 @@ void Form1::BuildControls(const std::string& asset_folder) {
       }
     }
     widget->setObjectName(c.name);
+    // Set on every control: inside a style-sheeted widget a label would fall
+    // back to the application's font.
+    if (c.kind != ControlKind::kSurface) widget->setFont(font_of(c.name));
     if (c.kind != ControlKind::kSurface) widget->setGeometry(ToQRect(Pixels(c.place)));
     if (c.kind != ControlKind::kSurface) by_name_[c.name] = widget;
   }
@@ -339,6 +351,8 @@ void Form1::ShowBox(const Message& message, bool about) {
                   about ? kAboutTitle : kMessageTitle, QString::fromStdString(message.text),
                   QMessageBox::Ok, this);
   box.setObjectName(about ? "about" : "message");
+  // A path or an error can be selected and copied.
+  box.setTextInteractionFlags(Qt::TextSelectableByMouse);
   // The About box shows the program's own icon.
   if (about && !windowIcon().isNull()) box.setIconPixmap(windowIcon().pixmap(48));
   // A tool's own output, behind "Show Details...".
@@ -349,7 +363,8 @@ void Form1::ShowBox(const Message& message, bool about) {
     open->setObjectName("openFolder");
   }
   seams_.run_modal(box);
-  if (open && box.clickedButton() == open) seams_.open_folder(FromUtf8Path(message.open_folder));
+  if (open && box.clickedButton() == open && !seams_.open_folder(FromUtf8Path(message.open_folder)))
+    logic_->FolderNotOpened(message.open_folder);
 }
 
 QString Form1::DroppedFile(const QMimeData* data, const QPoint& at) const {

@@ -42,9 +42,9 @@ class Form1 : public QWidget, private FormView {
     ExportSetup export_setup;
     // The export itself. Default: SaveSis.
     std::function<ExportResult(Theme&, const Options&, const ExportSetup&)> save_sis;
-    // Opens a folder in the desktop's file manager. Default:
-    // QDesktopServices::openUrl.
-    std::function<void(const QString&)> open_folder;
+    // Opens a folder in the desktop's file manager; false when it could
+    // not (no file manager is set up). Default: QDesktopServices::openUrl.
+    std::function<bool(const QString&)> open_folder;
     // Qt's own Open dialog instead of the desktop's, for tests that drive it.
     bool qt_file_dialog = false;
     // The user's settings file (UserSettingsPath()); empty: the display
@@ -116,7 +116,9 @@ class Form1 : public QWidget, private FormView {
   std::string WallpaperText() const override;
   void ShowPhoneView() override { OpenPhoneView(); }
 
-  void BuildControls(const std::string& asset_folder);
+  // Builds Form1Controls(), each in the font `font_of` gives for its name.
+  void BuildControls(const std::string& asset_folder,
+                     const std::function<QFont(const std::string&)>& font_of);
   // The one local file a drag carries onto the screen area, or empty.
   QString DroppedFile(const QMimeData* data, const QPoint& at) const;
   // A palette screen's mouse or context-menu event; true when taken.

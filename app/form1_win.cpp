@@ -327,12 +327,14 @@ Form1::Form1(std::unique_ptr<Theme> theme, const std::string& asset_folder,
   seams.pictures_folder = UserPicturesFolder();
   logic_ = std::make_unique<FormLogic>(std::move(theme), static_cast<FormView&>(*this), seams);
 
+  // The dialogs' font, the desktop's message font; a text that does not fit
+  // its box gets its own, narrower or smaller.
   const LOGFONTW base = MessageFont();
   const double points = base.lfHeight < 0 ? -base.lfHeight * 72.0 / dpi_ : 0;
   GdiMeasure measure([this](const FontFit& fit) { return MakeFont(fit); });
-  const FontFit fit = FitFont(points, dpi_, measure);
-  font_ = MakeFont(fit);
-  BuildControls(asset_folder, fit, measure);
+  const FormFonts fonts = FitFonts(points, dpi_, measure);
+  font_ = FontFor(fonts.window);
+  BuildControls(asset_folder, fonts, measure);
   ::DragAcceptFiles(hwnd_, TRUE);
 }
 
@@ -343,7 +345,13 @@ Form1::~Form1() {
   for (auto& picture : pictures_)
     if (picture->surface) picture->surface->listener = nullptr;
   if (hwnd_) ::DestroyWindow(hwnd_);
-  if (font_) ::DeleteObject(font_);
+  for (auto& [fit, font] : fonts_) ::DeleteObject(font);
+}
+
+HFONT Form1::FontFor(const FontFit& fit) {
+  HFONT& font = fonts_[{fit.points, fit.stretch}];
+  if (!font) font = MakeFont(fit);
+  return font;
 }
 
 HFONT Form1::MakeFont(const FontFit& fit) const {
@@ -366,7 +374,7 @@ HFONT Form1::MakeFont(const FontFit& fit) const {
   return ::CreateFontIndirectW(&font);
 }
 
-void Form1::BuildControls(const std::string& asset_folder, const FontFit& fit,
+void Form1::BuildControls(const std::string& asset_folder, const FormFonts& fonts,
                           TextMeasure& measure) {
   HINSTANCE instance = ::GetModuleHandleW(nullptr);
   const PixelRect frame = Pixels(kFrame1, dpi_);
@@ -379,6 +387,7 @@ void Form1::BuildControls(const std::string& asset_folder, const FontFit& fit,
     }
     // A wrapping caption is broken into lines here, where the font was
     // measured to fit: the platform's own wrapping may break a line early.
+    const FontFit fit = fonts.Of(c.name);
     const std::wstring text = ControlText(
         c.kind == ControlKind::kButton && c.wrap
             ? WrapLines(c.text, at.width - ScalePixels(8, dpi_), fit, measure)
@@ -434,7 +443,7 @@ void Form1::BuildControls(const std::string& asset_folder, const FontFit& fit,
                                    instance, picture);
     // Each new control lies above those before it.
     ::SetWindowPos(child, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    ::SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+    ::SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(FontFor(fit)), FALSE);
     commands_[id++] = c.command;
     if (std::string(c.name) != "pWindow") by_name_[c.name] = child;
     for (int p = 1; p <= kPaletteCount; ++p)
@@ -465,6 +474,12 @@ void Form1::BuildControls(const std::string& asset_folder, const FontFit& fit,
       const LRESULT field = ::SendMessageW(child, CB_GETITEMHEIGHT, WPARAM(-1), 0);
       const LRESULT wanted = field + at.height - (closed.bottom - closed.top);
       if (field > 0 && wanted > 0) ::SendMessageW(child, CB_SETITEMHEIGHT, WPARAM(-1), wanted);
+      // The text field beside the drop-down button is narrow: no margins
+      // inside it.
+      COMBOBOXINFO info = {};
+      info.cbSize = sizeof info;
+      if (::GetComboBoxInfo(child, &info) && info.hwndItem)
+        ::SendMessageW(info.hwndItem, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, 0);
     }
     if (picture && picture->screen_of) {
       // The screen's tooltip says how to move and zoom the picture.
@@ -906,8 +921,7 @@ CloseAnswer Form1::AskSaveBeforeClose(const std::string& question) {
   // The message box's own captions, with the text saying what they mean.
   const std::string text = question + "\n\nYes: " + kCloseSaveCaption + ". No: " +
                            kCloseDontSaveCaption + ".";
-  switch (::MessageBoxW(hwnd_, ControlText(text).c_str(), title.c_str(),
-                        MB_YESNOCANCEL | MB_ICONWARNING)) {
+  switch (CentredMessageBox(text, kMessageTitle, MB_YESNOCANCEL | MB_ICONWARNING)) {
     case IDYES:
       return CloseAnswer::kSave;
     case IDNO:
@@ -927,25 +941,78 @@ void Form1::ShowBox(const Message& message, const char* title) {
   // run to a megabyte: a message with details gets a dialog of our own.
   if (!message.details.empty()) {
     if (DetailsDialog::Show(hwnd_, message, dpi_, font_) == DetailsDialog::kOpenFolder)
-      ::ShellExecuteW(hwnd_, L"open", Utf16FromUtf8(message.open_folder).c_str(), nullptr, nullptr,
-                      SW_SHOWNORMAL);
+      OpenFolder(message.open_folder);
     return;
   }
   // Nor buttons of our own naming: a folder is offered by a question.
   std::string text = message.text;
   if (offer) text += "\n\nOpen the folder?";
-  const int answer =
-      ::MessageBoxW(hwnd_, ControlText(text).c_str(), Utf16FromUtf8(title).c_str(),
-                    (offer ? MB_YESNO : MB_OK) |
-                        (message.failure ? MB_ICONWARNING : MB_ICONINFORMATION));
-  if (offer && answer == IDYES)
-    ::ShellExecuteW(hwnd_, L"open", Utf16FromUtf8(message.open_folder).c_str(), nullptr, nullptr,
-                    SW_SHOWNORMAL);
+  const int answer = CentredMessageBox(text, title,
+                                       (offer ? MB_YESNO : MB_OK) |
+                                           (message.failure ? MB_ICONWARNING : MB_ICONINFORMATION));
+  if (offer && answer == IDYES) OpenFolder(message.open_folder);
+}
+
+void Form1::OpenFolder(const std::string& folder) {
+  // A result of 32 or less is a failure: no program is set up to show
+  // folders, or the folder is gone.
+  const auto result = reinterpret_cast<INT_PTR>(::ShellExecuteW(
+      hwnd_, L"open", Utf16FromUtf8(folder).c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+  if (result <= 32) logic_->FolderNotOpened(folder);
+}
+
+namespace {
+
+// The window a message box of this thread is centred on while it opens.
+thread_local HWND centre_on = nullptr;
+thread_local HHOOK centring = nullptr;
+
+// Moves the message box that is being activated to the centre of
+// `centre_on`, inside the work area of its screen, and unhooks itself.
+LRESULT CALLBACK CentreMessageBox(int code, WPARAM wparam, LPARAM lparam) {
+  const HHOOK hook = centring;
+  if (code == HCBT_ACTIVATE && centre_on) {
+    HWND box = reinterpret_cast<HWND>(wparam);
+    RECT owner = {}, frame = {};
+    ::GetWindowRect(centre_on, &owner);
+    ::GetWindowRect(box, &frame);
+    MONITORINFO screen = {};
+    screen.cbSize = sizeof screen;
+    ::GetMonitorInfoW(::MonitorFromWindow(centre_on, MONITOR_DEFAULTTONEAREST), &screen);
+    const RECT& work = screen.rcWork;
+    const int width = frame.right - frame.left, height = frame.bottom - frame.top;
+    int left = (owner.left + owner.right - width) / 2, top = (owner.top + owner.bottom - height) / 2;
+    left = std::max<int>(work.left, std::min<int>(left, work.right - width));
+    top = std::max<int>(work.top, std::min<int>(top, work.bottom - height));
+    ::SetWindowPos(box, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    centre_on = nullptr;
+    ::UnhookWindowsHookEx(hook);
+    centring = nullptr;
+  }
+  return ::CallNextHookEx(hook, code, wparam, lparam);
+}
+
+}  // namespace
+
+int Form1::CentredMessageBox(const std::string& text, const char* title, UINT flags) {
+  // The platform centres a message box on the screen; the user looks at
+  // the window. A window not shown yet leaves the box where it goes.
+  if (::IsWindowVisible(hwnd_) && !centring) {
+    centre_on = hwnd_;
+    centring = ::SetWindowsHookExW(WH_CBT, CentreMessageBox, nullptr, ::GetCurrentThreadId());
+  }
+  const int answer = ::MessageBoxW(hwnd_, ControlText(text).c_str(), Utf16FromUtf8(title).c_str(), flags);
+  if (centring) {
+    ::UnhookWindowsHookEx(centring);
+    centring = nullptr;
+  }
+  centre_on = nullptr;
+  return answer;
 }
 
 bool Form1::AskYesNo(const std::string& question) {
-  return ::MessageBoxW(hwnd_, ControlText(question).c_str(), Utf16FromUtf8(kMessageTitle).c_str(),
-                       MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+  return CentredMessageBox(question, kMessageTitle, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) ==
+         IDYES;
 }
 
 void Form1::SetOptionTexts(const std::string& lines, const std::string& wallpaper) {

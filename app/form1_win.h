@@ -5,8 +5,8 @@
 // call of FormLogic. It holds no logic of its own.
 //
 // Every place is scaled from twips at the system's dpi (the process is made
-// dpi-aware at start), and every text is in the desktop's message font,
-// fitted as FitFont decides.
+// dpi-aware at start), and every text is in the desktop's message font, the
+// dialogs', unless FitFonts fits it narrower or smaller.
 #pragma once
 
 // The core's raster layer names its handles and operations as the platform
@@ -65,6 +65,12 @@ class Form1 : private FormView {
   // A message box over the window titled `title`; a folder the message
   // names is offered by a question.
   void ShowBox(const Message& message, const char* title);
+  // The platform's message box, owned by the window and centred on it once
+  // it shows; MessageBoxW's answer.
+  int CentredMessageBox(const std::string& text, const char* title, UINT flags);
+  // Opens `folder` in the desktop's file manager; a failure is told
+  // (FormLogic::FolderNotOpened).
+  void OpenFolder(const std::string& folder);
   // The About entry of the system menu: below 0xF000, the low four bits clear.
   static constexpr UINT kAboutCommand = 0x0010;
   void SetBusy(bool busy) override;
@@ -87,8 +93,11 @@ class Form1 : private FormView {
 
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
   LRESULT Handle(UINT message, WPARAM wparam, LPARAM lparam);
-  void BuildControls(const std::string& asset_folder, const FontFit& fit, TextMeasure& measure);
+  void BuildControls(const std::string& asset_folder, const FormFonts& fonts,
+                     TextMeasure& measure);
   HFONT MakeFont(const FontFit& fit) const;
+  // The font of `fit`, made once and kept while the window lives.
+  HFONT FontFor(const FontFit& fit);
   void MoveFocus(int step);
   // The selected palette's screen, the one in front.
   HWND SelectedScreen() const;
@@ -113,7 +122,8 @@ class Form1 : private FormView {
 
   int dpi_ = kBaseDpi;
   HWND hwnd_ = nullptr;
-  HFONT font_ = nullptr;
+  HFONT font_ = nullptr;  // the dialogs' font: the window's own and the details dialog's
+  std::map<std::pair<double, int>, HFONT> fonts_;  // every font made, by points and stretch
   HICON icon_ = nullptr;
   bool busy_ = false;
   HWND tooltip_ = nullptr;  // the palette screens' tooltip

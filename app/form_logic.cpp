@@ -72,6 +72,31 @@ Image AssetPicture(const std::string& path) {
   return image;
 }
 
+const char* const kIconName = "skinwright-zorb";
+
+std::vector<std::string> IconFiles(const std::string& asset_folder) {
+  // Each size's folder holds the drawing at that size; a size is found by
+  // its folder's name, so the build alone says which sizes there are.
+  std::vector<std::pair<int, std::string>> found;
+  std::error_code ec;
+  const fs::path icons = PathFromUtf8(asset_folder) / "icons";
+  for (fs::directory_iterator it(icons, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string size = Utf8FromPath(it->path().filename());
+    const std::size_t x = size.find('x');
+    if (x == std::string::npos || x == 0 || size.substr(x + 1) != size.substr(0, x) ||
+        size.find_first_not_of("0123456789x") != std::string::npos)
+      continue;
+    const fs::path file = it->path() / "apps" / (std::string(kIconName) + ".png");
+    std::error_code ignored;
+    if (fs::is_regular_file(file, ignored))
+      found.emplace_back(std::stoi(size.substr(0, x)), Utf8FromPath(file));
+  }
+  std::sort(found.begin(), found.end());
+  std::vector<std::string> files;
+  for (auto& [size, file] : found) files.push_back(std::move(file));
+  return files;
+}
+
 std::vector<Control> Form1Controls(Theme& theme, const std::string& asset_folder) {
   std::vector<Control> controls;
   auto add = [&](ControlKind kind, const char* name, Place place) -> Control& {
@@ -131,17 +156,24 @@ std::vector<Control> Form1Controls(Theme& theme, const std::string& asset_folder
     controls.back().takes_focus = true;
   }
 
-  add_combo("wallpaper", kWallpaper, {"1", "2", "3", "4"});
+  add_combo("wallpaper", kWallpaperBox, {"1", "2", "3", "4"});
   Control& test = add(ControlKind::kButton, "test", kTest);
   test.text = "test";
   test.command = Command::kTestClick;
   test.takes_focus = true;
-  add_combo("Lines", kLines, {"Y", "N"});
+  add_combo("Lines", kLinesBox, {"Y", "N"});
   return controls;
 }
 
-FontFit FitFont(double start_points, int dpi, TextMeasure& measure) {
+FontFit FormFonts::Of(const std::string& name) const {
+  for (const auto& [control, font] : shrunk)
+    if (control == name) return font;
+  return window;
+}
+
+FormFonts FitFonts(double start_points, int dpi, TextMeasure& measure) {
   struct Fit {
+    const char* control;
     std::string text;
     PixelSize box;
     bool wrap;
@@ -154,37 +186,49 @@ FontFit FitFont(double start_points, int dpi, TextMeasure& measure) {
   const PixelSize bevel{px(8), px(4)};  // a button's caption stays inside its bevel
   const PixelSize command1 = size_of(kCommand1), command2 = size_of(kCommand2);
   const Fit fits[] = {
-      {kLabel1Text, size_of(kLabel1), false},
-      {kLabel3Text, size_of(kLabel3), false},
-      {kCommand1Caption, {command1.width - bevel.width, command1.height - bevel.height}, true},
-      {kCommand2Caption, {command2.width - bevel.width, command2.height - bevel.height}, true},
-      {kFrame1Caption, {size_of(kFrame1).width - px(16), px(20)}, false},
+      {"Label1", kLabel1Text, size_of(kLabel1), false},
+      {"Label3", kLabel3Text, size_of(kLabel3), false},
+      {"Command1", kCommand1Caption,
+       {command1.width - bevel.width, command1.height - bevel.height}, true},
+      {"Command2", kCommand2Caption,
+       {command2.width - bevel.width, command2.height - bevel.height}, true},
+      {"Frame1", kFrame1Caption, {size_of(kFrame1).width - px(16), px(20)}, false},
       // The credits picture covers the label's lowest rows.
-      {Credits(),
+      {"Label2", Credits(),
        {size_of(kLabel2).width, Pixels(kPicture1, dpi).top - Pixels(kLabel2, dpi).top},
        true},
   };
-  auto fits_all = [&](const FontFit& font) {
-    for (const Fit& fit : fits) {
-      const PixelSize needed = measure.Needed(font, fit.text, fit.wrap ? fit.box.width : 0);
-      if (needed.width > fit.box.width || needed.height > fit.box.height) return false;
-    }
-    // The four tabs side by side, each its caption plus its margins, inside
-    // the strip's border.
+  auto fits_box = [&](const Fit& fit, const FontFit& font) {
+    const PixelSize needed = measure.Needed(font, fit.text, fit.wrap ? fit.box.width : 0);
+    return needed.width <= fit.box.width && needed.height <= fit.box.height;
+  };
+  // The four tabs side by side, each its caption plus its margins, inside
+  // the strip's border.
+  auto tabs_fit = [&](const FontFit& font) {
     int tabs = 0;
     for (const char* caption : kPaletteCaptions)
       tabs += measure.Advance(font, caption) + px(kTabMargins);
     return tabs <= size_of(kTabStrip1).width - px(4);
   };
-
-  FontFit font{start_points > 0 ? start_points : 9, 100};
-  for (double size = font.points; size >= 6.5; size -= 0.5) {
-    for (int stretch : {100, 87, 75}) {
-      font = {size, stretch};
-      if (fits_all(font)) return font;
-    }
-  }
-  return font;
+  FormFonts fonts;
+  fonts.window = {start_points > 0 ? start_points : 9, 100};
+  auto fit_one = [&](const char* control, const std::function<bool(const FontFit&)>& fits) {
+    if (fits(fonts.window)) return;
+    FontFit font = fonts.window;
+    for (double size = fonts.window.points; size >= 6.5; size -= 0.5)
+      for (int stretch : {100, 87, 75}) {
+        font = {size, stretch};
+        if (fits(font)) {
+          fonts.shrunk.emplace_back(control, font);
+          return;
+        }
+      }
+    fonts.shrunk.emplace_back(control, font);
+  };
+  for (const Fit& fit : fits)
+    fit_one(fit.control, [&](const FontFit& font) { return fits_box(fit, font); });
+  fit_one("TabStrip1", tabs_fit);
+  return fonts;
 }
 
 FormLogic::FormLogic(std::unique_ptr<Theme> theme, FormView& view, Seams seams)
@@ -549,6 +593,16 @@ void FormLogic::SetDither(bool on) {
   Remember(kSmoothGradientsSetting, on);
 }
 
+void FormLogic::FolderNotOpened(const std::string& folder) {
+  view_.ShowMessage({true,
+                     MakeError("open the folder", folder,
+                               "no file manager is set up to show it. Copy the path from this "
+                               "message to open it yourself")
+                         .message,
+                     {},
+                     {}});
+}
+
 void FormLogic::Remember(const char* key, bool on) { RememberText(key, on ? "on" : "off"); }
 
 void FormLogic::RememberText(const char* key, const std::string& value) {
@@ -796,7 +850,7 @@ const char* FormLogic::Wheel(int x, int y, int dpi, int delta) {
     const char* name;
     ::sz::Place place;
   };
-  for (const Combo& combo : {Combo{"wallpaper", kWallpaper}, Combo{"Lines", kLines}})
+  for (const Combo& combo : {Combo{"wallpaper", kWallpaperBox}, Combo{"Lines", kLinesBox}})
     if (Pixels(combo.place, dpi).Contains(x, y)) return combo.name;
   return nullptr;
 }
@@ -841,11 +895,12 @@ StartPlaces StartUp(const std::string& program_folder, const std::string& user_f
     return places;
   }
   places.work_folder = user;
+  // Told as information: nothing went wrong, the user learns where to look.
   if (first_time)
-    places.notice = {false, "Skinwright Zorb works in '" + user +
-                                "': Save SIS saves the installation file there. It works in its "
-                                "program folder '" + places.asset_folder +
-                                "' only when a file named 'portable' lies there."};
+    places.notice = {false, "Skinwright Zorb keeps your work in '" + user +
+                                "': Save SIS puts the installation file there. (It works in its "
+                                "own folder '" + places.asset_folder +
+                                "' only when a file named 'portable' lies there.)"};
   return places;
 }
 

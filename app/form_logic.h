@@ -69,6 +69,15 @@ constexpr Place kLabel1{3000, 3390, 1215, 255};
 constexpr Place kWallpaper{4320, 3360, 495, 315};
 constexpr Place kLabel3{3000, 3750, 1215, 255};
 constexpr Place kLines{4320, 3720, 495, 315};
+// The combo boxes as both windows place them: as drawn, widened leftwards up
+// to their labels' right edge, into a gap that holds nothing. At the drawn
+// 33 pixels the platform's drop-down button left room for one character.
+constexpr Place WidenedTo(Place box, Place label) {
+  const int left = label.left + label.width;
+  return {left, box.top, box.left + box.width - left, box.height};
+}
+constexpr Place kWallpaperBox = WidenedTo(kWallpaper, kLabel1);
+constexpr Place kLinesBox = WidenedTo(kLines, kLabel3);
 // Just below the client area: never seen, still reached with the Tab key.
 constexpr Place kTest{3240, 4200, 1575, 375};
 
@@ -153,9 +162,19 @@ extern const std::array<const char*, 7> kFocusOrder;
 // The makers' name and web address shown by Label2, on two lines.
 std::string Credits();
 
-// An asset picture (icon, credits) in full; empty when it can't be read (the
+// An asset picture (the credits) in full; empty when it can't be read (the
 // window goes without it).
 Image AssetPicture(const std::string& path);
+
+// The window's icon is the menu entry's: packaging/make_icons.py's drawing,
+// which the build writes into the program folder as
+// icons/<size>x<size>/apps/skinwright-zorb.png and the Debian package installs
+// in the hicolor icon theme under kIconName.
+extern const char* const kIconName;  // "skinwright-zorb"
+// The icon files in `asset_folder` (ending in a separator), smallest first;
+// empty when there are none (an installed program: the window then takes
+// kIconName from the icon theme).
+std::vector<std::string> IconFiles(const std::string& asset_folder);
 
 // --- The font -------------------------------------------------------------
 
@@ -177,13 +196,23 @@ class TextMeasure {
   virtual int Advance(const FontFit& font, const std::string& text) = 0;
 };
 
-// The layout was drawn for a small 8-point face. Desktop faces are often
-// wider, so the font shrinks from `start_points`, trying a condensed cut at
-// each size before a smaller size, until every text fits its box at `dpi`:
-// labels on one line, button captions wrapped inside the bevel, the credits
-// above the credits picture, the four tabs side by side. The floor stays
-// legible: if nothing fits, the smallest is taken.
-FontFit FitFont(double start_points, int dpi, TextMeasure& measure);
+// The fonts of the window's texts. Every text starts in the dialogs' font
+// (the desktop's message font, `start_points` at full width), so the window
+// reads as its message boxes do. The layout was drawn for a small 8-point
+// face and desktop faces are often wider: a text that does not fit its box
+// at `dpi` (labels on one line, button captions wrapped inside the bevel, the
+// frame's caption, the credits above the credits picture, the four tabs side
+// by side) shrinks alone, trying a condensed cut at each size before a
+// smaller size. The floor stays legible: if nothing fits, the smallest is
+// taken.
+struct FormFonts {
+  FontFit window;  // the dialogs' font: the combo boxes and every text that fits
+  // The font of the control named `name` (a Control's name).
+  FontFit Of(const std::string& name) const;
+  // The controls whose text needed a narrower or smaller cut, by name.
+  std::vector<std::pair<std::string, FontFit>> shrunk;
+};
+FormFonts FitFonts(double start_points, int dpi, TextMeasure& measure);
 
 // --- Behaviour -------------------------------------------------------------
 
@@ -196,7 +225,8 @@ struct Message {
   // shows it scrollable, on demand or in a dialog of its own.
   std::string details;
   // A folder the message offers to open in the desktop's file manager (the
-  // installation file's); empty: no offer.
+  // installation file's); empty: no offer. A view that fails to open it
+  // calls FormLogic::FolderNotOpened.
   std::string open_folder;
 };
 
@@ -515,6 +545,9 @@ class FormLogic {
   void ShowPhoneView() { view_.ShowPhoneView(); }
   // Shows the About box (FormView::ShowAbout) for this theme's work folder.
   void ShowAbout() { view_.ShowAbout(AboutMessage(theme_->work_folder)); }
+  // The view could not open `folder` (a message's open_folder) in the
+  // desktop's file manager (none is set up): says so, with the path to copy.
+  void FolderNotOpened(const std::string& folder);
   // An entry of kViewMenu chosen: a choice is turned over, or the phone view
   // opens.
   void RunViewAction(ViewAction action);
@@ -655,7 +688,9 @@ class ProgramHost {
   // Makes the window over `theme` (its work folder set) and shows it, painted;
   // `asset_folder` (ending in a separator) holds the icon and the credits.
   virtual void ShowWindow(std::unique_ptr<Theme> theme, const std::string& asset_folder) = 0;
-  // Tells `notice` in a message box over the window.
+  // Tells `notice` in a message box owned by the window and centred on it,
+  // once the window shows: with the information icon, or the warning icon
+  // for a failure.
   virtual void ShowNotice(const Message& notice) = 0;
   // Opens `path` in the window as its Open dialog does: one call of its
   // FormLogic::ImportFile, which tells a failure over the window.

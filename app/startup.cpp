@@ -2,7 +2,9 @@
 
 #include <QDir>
 #include <QEvent>
+#include <QEventLoop>
 #include <QMessageBox>
+#include <QTimer>
 
 #include "app/form1.h"
 #include "app/form_logic.h"
@@ -43,44 +45,48 @@ StartPlaces StartUp(const QString& program_folder, const std::string& user_folde
   return StartUp(QDir::toNativeSeparators(program_folder).toStdString(), user_folder);
 }
 
-namespace {
+QtHost::QtHost(QApplication& app, const std::function<void(Form1&)>& on_shown,
+               Form1::Seams seams)
+    : app_(app), on_shown_(on_shown), seams_(std::move(seams)) {}
 
-// The program's start on Qt: a message box with no window behind it, then
-// the window over the application's event loop.
-class QtHost : public ProgramHost {
- public:
-  QtHost(QApplication& app, const std::function<void(Form1&)>& on_shown)
-      : app_(app), on_shown_(on_shown) {}
+QtHost::~QtHost() = default;
 
-  void ShowStartFailure(const Message& failure) override {
-    QMessageBox::critical(nullptr, kMessageTitle, QString::fromStdString(failure.text));
-  }
-  void ShowWindow(std::unique_ptr<Theme> theme, const std::string& asset_folder) override {
-    Form1::Seams seams;
-    seams.settings_path = UserSettingsPath();
-    seams.pictures_folder = UserPicturesFolder();
-    form_ = std::make_unique<Form1>(std::move(theme), asset_folder, std::move(seams));
-    if (on_shown_) new FirstPaint(*form_, on_shown_);
-    form_->show();
-  }
-  void ShowNotice(const Message& notice) override { form_->Tell(notice); }
-  void OpenFile(const std::string& path) override {
-    form_->ImportFile(QString::fromStdString(path));
-  }
-  int RunUntilClosed() override { return app_.exec(); }
+void QtHost::ShowStartFailure(const Message& failure) {
+  QMessageBox::critical(nullptr, kMessageTitle, QString::fromStdString(failure.text));
+}
 
- private:
-  QApplication& app_;
-  const std::function<void(Form1&)>& on_shown_;
-  std::unique_ptr<Form1> form_;
-};
+void QtHost::ShowWindow(std::unique_ptr<Theme> theme, const std::string& asset_folder) {
+  form_ = std::make_unique<Form1>(std::move(theme), asset_folder, seams_);
+  if (on_shown_) new FirstPaint(*form_, on_shown_);
+  // Returns once the window is painted, so a box shown next is placed over
+  // it: before that, the window manager has not placed the window yet and a
+  // box centred on it lands in the screen's corner. The window manager may
+  // never show it (a minimised start): then after a while all the same.
+  QEventLoop painted;
+  bool done = false;
+  auto* waiting = new FirstPaint(*form_, [&](Form1&) {
+    done = true;
+    painted.quit();
+  });
+  QTimer::singleShot(kShowWait, &painted, &QEventLoop::quit);
+  form_->show();
+  if (!done) painted.exec(QEventLoop::ExcludeUserInputEvents);
+  delete waiting;  // a paint after the wait must not reach the loop, gone by then
+}
 
-}  // namespace
+void QtHost::ShowNotice(const Message& notice) { form_->Tell(notice); }
+
+void QtHost::OpenFile(const std::string& path) { form_->ImportFile(QString::fromStdString(path)); }
+
+int QtHost::RunUntilClosed() { return app_.exec(); }
 
 int RunProgram(QApplication& app, const QString& program_folder,
                const std::vector<std::string>& args,
                const std::function<void(Form1&)>& on_shown) {
-  QtHost host(app, on_shown);
+  Form1::Seams seams;
+  seams.settings_path = UserSettingsPath();
+  seams.pictures_folder = UserPicturesFolder();
+  QtHost host(app, on_shown, std::move(seams));
   return RunProgram(host, QDir::toNativeSeparators(program_folder).toStdString(), args);
 }
 

@@ -7,7 +7,7 @@ uncompressed bottom-up BMP files into this folder.
 The output is deterministic; the BMP files are committed, so building does not
 need Python. Colours and sizes the program relies on (soft-key bar
 backgrounds and caption colour, the lines overlay and its separator rows) are
-fixed; the sample screens, banner, icon and credits picture are our own design.
+fixed; the sample screens, banner and credits picture are our own design.
 """
 
 import math
@@ -285,17 +285,6 @@ def banner():
     return pic
 
 
-def icon():
-    pic = Picture(16, 16, (40, 20, 120))
-    pic.rect(3, 1, 10, 14, (20, 20, 20))  # a phone
-    pic.rect(4, 2, 8, 8, (170, 215, 255))
-    pic.rect(4, 8, 8, 2, (200, 40, 160))
-    for y in range(11, 14):
-        for x in (4, 7, 10):
-            pic.rect(x, y, 2, 1, (200, 200, 200))
-    return pic
-
-
 def credits():
     pic = Picture(81, 81)
     for y in range(81):
@@ -314,7 +303,6 @@ def main():
     for p, make in enumerate([blue_sky, beach, city, magenta], start=1):
         make().save(f"sample{p}.bmp")
     banner().save("banner.bmp")
-    icon().save("icon.bmp")
     credits().save("credits.bmp")
 
 

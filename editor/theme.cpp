@@ -9,7 +9,6 @@ const std::array<const char*, kPaletteCount> kPaletteCaptions = {"Blue Sky", "Be
 
 const char* const kLinesOverlayFile = "lines.bmp";
 const char* const kBannerFile = "banner.bmp";
-const char* const kIconFile = "icon.bmp";
 const char* const kCreditsFile = "credits.bmp";
 
 std::string SampleScreenFile(int palette) { return "sample" + std::to_string(palette) + ".bmp"; }

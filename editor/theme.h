@@ -33,7 +33,6 @@ std::string SampleScreenFile(int palette);  // "sample1.bmp" ...
 std::string SoftKeyBarFile(int palette);    // "softkey1.bmp" ...
 extern const char* const kLinesOverlayFile;  // "lines.bmp"
 extern const char* const kBannerFile;        // "banner.bmp"
-extern const char* const kIconFile;          // "icon.bmp"
 extern const char* const kCreditsFile;       // "credits.bmp"
 
 // The two options as the user typed them. Front ends hand the core an

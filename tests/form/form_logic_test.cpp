@@ -86,11 +86,12 @@ TEST(Form1LayoutTest, ControlsInStackingOrderWithTheirPlacesAndTexts) {
       {"Label2", ControlKind::kLabel, {8, 16, 81, 41}, {12, 24, 121, 61}, Credits(), {}, Command::kNone},
       {"Label1", ControlKind::kLabel, {200, 226, 81, 17}, {300, 339, 121, 25}, "Install wallpaper:",
        {}, Command::kNone},
-      {"wallpaper", ControlKind::kCombo, {288, 224, 33, 21}, {432, 336, 49, 31}, "1",
+      // The combo boxes reach left to their labels (see kWallpaperBox).
+      {"wallpaper", ControlKind::kCombo, {281, 224, 40, 21}, {421, 336, 60, 31}, "1",
        {"1", "2", "3", "4"}, Command::kNone},
       {"Label3", ControlKind::kLabel, {200, 250, 81, 17}, {300, 375, 121, 25}, "Lines around:", {},
        Command::kNone},
-      {"Lines", ControlKind::kCombo, {288, 248, 33, 21}, {432, 372, 49, 31}, "Y", {"Y", "N"},
+      {"Lines", ControlKind::kCombo, {281, 248, 40, 21}, {421, 372, 60, 31}, "Y", {"Y", "N"},
        Command::kNone},
       {"test", ControlKind::kButton, {216, 280, 105, 25}, {324, 420, 157, 37}, "test", {},
        Command::kTestClick},
@@ -109,6 +110,21 @@ TEST(Form1LayoutTest, ControlsInStackingOrderWithTheirPlacesAndTexts) {
     EXPECT_EQ(control.command, c.command);
     EXPECT_EQ(control.in_frame, c.name == std::string("Label2") || c.name == std::string("Picture1"));
   }
+  // Widened, the combo boxes still overlap no other control of the client
+  // area, and keep the drawn right edge.
+  for (const char* combo : {"wallpaper", "Lines"}) {
+    const Place box = by_name.at(combo)->place;
+    for (const Control& other : controls) {
+      if (other.in_frame || other.name == std::string(combo)) continue;
+      // A surface's size is its own; each lies inside the tab strip.
+      const Place place = other.kind == ControlKind::kSurface ? kTabStrip1 : other.place;
+      const bool apart = box.left >= place.left + place.width || place.left >= box.left + box.width ||
+                         box.top >= place.top + place.height || place.top >= box.top + box.height;
+      EXPECT_TRUE(apart) << combo << " overlaps " << other.name;
+    }
+  }
+  EXPECT_EQ(kWallpaperBox.left + kWallpaperBox.width, kWallpaper.left + kWallpaper.width);
+  EXPECT_EQ(kLinesBox.left + kLinesBox.width, kLines.left + kLines.width);
   EXPECT_EQ(by_name.at("Label1")->align, TextAlign::kRightMiddle);
   EXPECT_EQ(by_name.at("Label3")->align, TextAlign::kRightMiddle);
   EXPECT_EQ(by_name.at("Label2")->align, TextAlign::kLeftTop);
@@ -179,29 +195,60 @@ class BlockMeasure : public TextMeasure {
   double scale_;
 };
 
-TEST(FitFontTest, LargestFittingSizeCondensedBeforeSmaller) {
+// Every text starts in the dialogs' font; only one that does not fit its
+// box takes the largest size that fits, condensed before smaller.
+TEST(FitFontsTest, TheDialogsFontWhereATextFitsElseCondensedBeforeSmaller) {
+  using Shrunk = std::vector<std::pair<std::string, FontFit>>;
+  const std::vector<std::string> all = {"Label1", "Label3", "Command1", "Command2",
+                                        "Frame1", "Label2", "TabStrip1"};
+  Shrunk floor;
+  for (const std::string& name : all) floor.emplace_back(name, FontFit{6.5, 75});
   struct Case {
     const char* name;
     double scale;  // pixels per point and character
     int dpi;
     double start;
-    FontFit want;
+    Shrunk shrunk;
   };
   const Case cases[] = {
       // "Install wallpaper:" is the tightest box: 81 pixels.
-      {"fits as it is", 0.5, 96, 9, {9, 100}},
-      {"no size given: 9 points", 0.5, 96, 0, {9, 100}},
-      // 9 points overflow at full width; 8 would fit, but the semi-condensed
-      // cut of 9 points comes first.
-      {"condensed before smaller", 0.55, 96, 9, {9, 87}},
-      {"boxes grow with the dpi", 1.0, 192, 9, {9, 100}},
-      {"nothing fits: the legible floor", 10, 96, 9, {6.5, 75}},
+      {"everything fits: the dialogs' font throughout", 0.5, 96, 9, {}},
+      {"no size given: 9 points", 0.5, 96, 0, {}},
+      // At 9 points "Install wallpaper:" and the credits' address overflow
+      // at full width; 8 would fit, but the semi-condensed cut of 9 points
+      // comes first. The rest keep the dialogs' font.
+      {"only what overflows, condensed before smaller", 0.55, 96, 9,
+       {{"Label1", {9, 87}}, {"Label2", {9, 87}}}},
+      {"wider still: smaller too where condensing is not enough", 0.75, 96, 9,
+       {{"Label1", {8, 75}},
+        {"Label3", {9, 87}},
+        {"Command1", {9, 87}},
+        {"Label2", {8, 75}},
+        {"TabStrip1", {9, 87}}}},
+      {"boxes grow with the dpi", 1.0, 192, 9, {}},
+      {"nothing fits: the legible floor", 10, 96, 9, floor},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     BlockMeasure measure(c.scale);
-    const FontFit fit = FitFont(c.start, c.dpi, measure);
-    EXPECT_EQ(fit.points, c.want.points) << c.name;
-    EXPECT_EQ(fit.stretch, c.want.stretch) << c.name;
+    const FormFonts fonts = FitFonts(c.start, c.dpi, measure);
+    EXPECT_EQ(fonts.window.points, c.start > 0 ? c.start : 9);
+    EXPECT_EQ(fonts.window.stretch, 100);
+    ASSERT_EQ(fonts.shrunk.size(), c.shrunk.size());
+    for (std::size_t i = 0; i < c.shrunk.size(); ++i) {
+      EXPECT_EQ(fonts.shrunk[i].first, c.shrunk[i].first);
+      EXPECT_EQ(fonts.shrunk[i].second.points, c.shrunk[i].second.points) << c.shrunk[i].first;
+      EXPECT_EQ(fonts.shrunk[i].second.stretch, c.shrunk[i].second.stretch) << c.shrunk[i].first;
+    }
+    // Of() gives each control its own, and the window's to the rest.
+    for (const std::string& name : all) {
+      FontFit want = fonts.window;
+      for (const auto& [control, font] : c.shrunk)
+        if (control == name) want = font;
+      EXPECT_EQ(fonts.Of(name).points, want.points) << name;
+      EXPECT_EQ(fonts.Of(name).stretch, want.stretch) << name;
+    }
+    EXPECT_EQ(fonts.Of("wallpaper").points, fonts.window.points);
   }
 }
 
@@ -546,6 +593,36 @@ TEST_F(FormLogicTest, ScreenKeysMoveAndZoomAroundTheCentreOtherKeysPass) {
   }
 }
 
+// The window's icon files are the sizes the build drew, smallest first;
+// anything else in the folder is no icon.
+TEST(IconFilesTest, EachSizeOfTheDrawingSmallestFirst) {
+  TempFolder folder;
+  const char separator = static_cast<char>(fs::path::preferred_separator);
+  auto icon_of = [&](const std::string& size) {
+    return folder.path() + "icons" + separator + size + separator + "apps" + separator +
+           "skinwright-zorb.png";
+  };
+  EXPECT_TRUE(IconFiles(folder.path()).empty()) << "no icons folder";
+  for (const char* size : {"48x48", "16x16", "256x256", "32x16", "scalable"}) {
+    fs::create_directories(PathFromUtf8(icon_of(size)).parent_path());
+    test::WriteText(icon_of(size), "png");
+  }
+  fs::create_directories(PathFromUtf8(folder.path() + "icons/64x64/apps"));  // empty
+  EXPECT_EQ(IconFiles(folder.path()),
+            (std::vector<std::string>{icon_of("16x16"), icon_of("48x48"), icon_of("256x256")}));
+}
+
+// A folder the desktop could not open is told, with the path to copy.
+TEST_F(FormLogicTest, FolderNotOpenedSaysSoWithThePath) {
+  logic_->FolderNotOpened("/w/my themes/");
+  ASSERT_EQ(view_.messages.size(), 1u);
+  EXPECT_TRUE(view_.messages[0].failure);
+  EXPECT_EQ(view_.messages[0].text,
+            "Couldn't open the folder '/w/my themes/': no file manager is set up to show it. "
+            "Copy the path from this message to open it yourself");
+  EXPECT_EQ(view_.messages[0].open_folder, "") << "offered again, it would fail again";
+}
+
 // A host that records what the start shows, in order.
 class FakeHost : public ProgramHost {
  public:
@@ -688,9 +765,12 @@ TEST(StartUpTest, EntersProgramFolderSetsWorkFolderAndLoadsAssets) {
   fs::current_path(before);
   EXPECT_EQ(installed.asset_folder, program_folder + separator);
   EXPECT_EQ(installed.work_folder, user.path());
+  // Told as information, calmly: where the work goes, and why not here.
   EXPECT_FALSE(installed.notice.failure);
-  EXPECT_NE(installed.notice.text.find("'" + user.path() + "'"), std::string::npos)
-      << installed.notice.text;
+  EXPECT_EQ(installed.notice.text,
+            "Skinwright Zorb keeps your work in '" + user.path() +
+                "': Save SIS puts the installation file there. (It works in its own folder '" +
+                program_folder + separator + "' only when a file named 'portable' lies there.)");
   EXPECT_EQ(test::ReadText(user / "stowfix.dat"), "stowfix.dat");
   for (const char* companion : {"stowfix.dat", "unstow.dat"})
     fs::remove(PathFromUtf8(folder / companion));

@@ -168,7 +168,7 @@ int main(int argc, char** argv) {
     HWND notice = nullptr;
     WaitFor([&] { return (notice = FindMessageBox()) != nullptr; }, kShowTimeout);
     const std::string said = notice ? MessageText(notice) : "";
-    Check(said.starts_with("Skinwright Zorb works in '" + work + "'"),
+    Check(said.starts_with("Skinwright Zorb keeps your work in '" + work + "'"),
           "not portable: the first start says it works in " + work, said);
     if (notice) ::PostMessageW(notice, WM_COMMAND, IDOK, 0);
     WaitFor([&] { return !FindMessageBox(); }, kShowTimeout);

@@ -7,8 +7,10 @@
 //   - exactly one instance shows the window, a child of the first;
 //   - started with the name of a missing file relative to the folder it was
 //     started in (letters outside ASCII in it), the window says it couldn't
-//     open that file, named in that folder, and carries on;
+//     open that file, named in that folder, in a box centred on the window,
+//     and carries on;
 //   - the window's caption and its 325 x 279 client area (at 96 dpi);
+//   - each combo box's text field is at least two characters wide;
 //   - the screen area shows the first palette's sample, pixel for pixel in
 //     the phone's colours; Ctrl+L shows it in 24 bits and again in the
 //     phone's colours, saving each choice in the user's settings;
@@ -49,6 +51,7 @@
 #include <tlhelp32.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -363,6 +366,19 @@ int main(int argc, char** argv) {
   HWND not_opened = nullptr;
   WaitFor([&] { return (not_opened = FindDialog(title)) != nullptr; }, kShowTimeout);
   const std::string told = not_opened ? ControlText(not_opened, 0xFFFF) : "";
+  if (not_opened) {
+    // Centred on the window it belongs to, not on the screen.
+    RECT box = {}, window = {};
+    ::GetWindowRect(not_opened, &box);
+    ::GetWindowRect(form, &window);
+    const int dx = (box.left + box.right) / 2 - (window.left + window.right) / 2;
+    const int dy = (box.top + box.bottom) / 2 - (window.top + window.bottom) / 2;
+    Check(::GetWindow(not_opened, GW_OWNER) == form &&
+              std::abs(dx) <= (window.right - window.left) / 4 &&
+              std::abs(dy) <= (window.bottom - window.top) / 4,
+          "the message box is the window's, centred on it",
+          "off by " + std::to_string(dx) + ", " + std::to_string(dy));
+  }
   const std::string missing_path = sz::Utf8FromUtf16(std::wstring(elsewhere) + missing);
   Check(told.starts_with("Couldn't ") && told.find("'" + missing_path + "'") != std::string::npos,
         "the file named at the start is looked for in the folder started in", told);
@@ -375,6 +391,37 @@ int main(int argc, char** argv) {
             client.bottom == sz::TwipsToPixels(sz::kClientHeight),
         "client area 325 x 279",
         std::to_string(client.right) + " x " + std::to_string(client.bottom));
+
+  // Each combo box's text field (its edit, inside the edit's margins) holds
+  // at least two characters of the combo boxes' font, the dialogs' (the
+  // desktop's message font). Font handles are the program's own: the font
+  // is made again here.
+  NONCLIENTMETRICSW metrics = {};
+  metrics.cbSize = sizeof metrics;
+  ::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+  HFONT message_font = ::CreateFontIndirectW(&metrics.lfMessageFont);
+  ::HDC dc = ::GetDC(nullptr);
+  ::HGDIOBJ old_font = ::SelectObject(dc, message_font);
+  TEXTMETRICW text_metrics = {};
+  ::GetTextMetricsW(dc, &text_metrics);
+  ::SelectObject(dc, old_font);
+  ::ReleaseDC(nullptr, dc);
+  ::DeleteObject(message_font);
+  int combos = 0;
+  for (HWND child = ::GetWindow(form, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+    if (ClassOf(child) != L"ComboBox") continue;
+    ++combos;
+    HWND edit = ::FindWindowExW(child, nullptr, L"Edit", nullptr);
+    RECT at = {};
+    if (edit) ::GetClientRect(edit, &at);
+    const LRESULT margins = edit ? ::SendMessageW(edit, EM_GETMARGINS, 0, 0) : 0;
+    const int field = at.right - LOWORD(margins) - HIWORD(margins);
+    Check(text_metrics.tmAveCharWidth > 0 && field >= 2 * text_metrics.tmAveCharWidth,
+          "a combo box's text field holds two characters",
+          std::to_string(field) + " pixels, characters " +
+              std::to_string(text_metrics.tmAveCharWidth));
+  }
+  Check(combos == 2, "two combo boxes", std::to_string(combos));
 
   const sz::Image blue_sky = LoadPicture(folder + "sample1.bmp");
   CheckShows(form, blue_sky, "the screen area shows the Blue Sky sample in the phone's colours");

@@ -18,6 +18,7 @@
 #include <QMimeData>
 #include <QTabBar>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 #include "app/startup.h"
@@ -76,6 +77,7 @@ class Form1Test : public testing::Test {
       if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
         boxes_.push_back(box->objectName() + ": " + box->windowTitle());
         messages_.push_back(box->text());
+        selectable_.push_back(box->textInteractionFlags() & Qt::TextSelectableByMouse);
         details_.push_back(box->detailedText());
         auto* open = box->findChild<QPushButton*>("openFolder");
         offered_folder_.push_back(open != nullptr);
@@ -90,7 +92,10 @@ class Form1Test : public testing::Test {
       return save_sis_(theme, options, setup);
     };
     seams.export_setup.program_folder = SZ_RUN_DIR;
-    seams.open_folder = [this](const QString& folder) { opened_folders_.push_back(folder); };
+    seams.open_folder = [this](const QString& folder) {
+      opened_folders_.push_back(folder);
+      return folder_opens_;
+    };
     seams.qt_file_dialog = true;  // the tests drive Qt's own dialog
     form_ = std::make_unique<Form1>(LoadTheme(work_folder_), std::string(SZ_ASSET_DIR) + "/", seams);
     twin_ = LoadTheme(work_folder_);
@@ -166,11 +171,13 @@ class Form1Test : public testing::Test {
   std::unique_ptr<Theme> twin_;  // the same theme, changed by direct core calls
   std::vector<QString> boxes_;  // per message box: its name and title
   std::vector<QString> messages_, details_;
+  std::vector<bool> selectable_;  // per message box: its text can be selected
   std::vector<QString> questions_;  // yes/no boxes, answered with answer_yes_
   bool answer_yes_ = false;
   std::vector<bool> offered_folder_;  // per message box: an "Open Folder" button
   bool click_open_folder_ = false;
   std::vector<QString> opened_folders_;
+  bool folder_opens_ = true;  // whether the file manager opens a folder
   std::function<int(QDialog&)> drive_dialog_;
   std::function<ExportResult(Theme&, const Options&, const ExportSetup&)> save_sis_ = SaveSis;
   QString seen_title_, seen_name_;
@@ -184,7 +191,6 @@ TEST_F(Form1Test, WindowAndControlsAsLaidOut) {
   EXPECT_EQ(form_->minimumSize(), form_->maximumSize());
   EXPECT_FALSE(form_->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
   EXPECT_TRUE(form_->windowFlags() & Qt::WindowCloseButtonHint);
-  EXPECT_EQ(form_->windowIcon().availableSizes().value(0), QSize(16, 16));
 
   // Places in pixels (twips / 15), relative to the client area or the frame.
   struct Case {
@@ -200,9 +206,9 @@ TEST_F(Form1Test, WindowAndControlsAsLaidOut) {
       {"Picture1", {8, 48, 81, 81}, ""},
       {"Label2", {8, 16, 81, 41}, ""},
       {"Label1", {200, 226, 81, 17}, "Install wallpaper:"},
-      {"wallpaper", {288, 224, 33, 21}, "1"},
+      {"wallpaper", {281, 224, 40, 21}, "1"},
       {"Label3", {200, 250, 81, 17}, "Lines around:"},
-      {"Lines", {288, 248, 33, 21}, "Y"},
+      {"Lines", {281, 248, 40, 21}, "Y"},
       {"test", {216, 280, 105, 25}, "test"},
   };
   for (const Case& c : cases) {
@@ -235,13 +241,28 @@ TEST_F(Form1Test, WindowAndControlsAsLaidOut) {
       {"Command2", "Save SIS", {113 - 8, 33 - 4}, Qt::TextWordWrap},
       {"Label2", Control<QLabel>("Label2")->text(), {81, 48 - 16}, Qt::TextWordWrap},
   };
+  // The window's text is the dialogs': a message box's font, and each
+  // control's where its text fits in it; only a text that does not fit is
+  // narrower or smaller.
+  QMessageBox box;
+  // Points times width in percent (QFont::AnyStretch is the face's own).
+  const auto cut = [](const QFont& f) { return f.pointSizeF() * (f.stretch() ? f.stretch() : 100); };
+  EXPECT_EQ(form_->font(), box.font()) << form_->font().toString().toStdString() << " vs "
+                                       << box.font().toString().toStdString();
   for (const FitCase& c : fits) {
     QWidget* w = Control(c.name);
     QRect needed = w->fontMetrics().boundingRect(QRect(QPoint(), QSize(c.box.width(), 1000)), c.flags, c.text);
     EXPECT_LE(needed.width(), c.box.width()) << c.name;
     EXPECT_LE(needed.height(), c.box.height()) << c.name;
-    EXPECT_EQ(w->font(), form_->font()) << c.name;
+    const QRect in_window = form_->fontMetrics().boundingRect(
+        QRect(QPoint(), QSize(c.box.width(), 1000)), c.flags, c.text);
+    if (in_window.width() <= c.box.width() && in_window.height() <= c.box.height())
+      EXPECT_EQ(w->font(), form_->font()) << c.name;
+    else
+      EXPECT_LT(cut(w->font()), cut(form_->font())) << c.name;
   }
+  EXPECT_EQ(Control("Command2")->font(), box.font()) << "\"Save SIS\" fits";
+  EXPECT_EQ(Control("wallpaper")->font(), box.font());
   EXPECT_TRUE(Control<QLabel>("Label2")->text().contains("\n"));
   EXPECT_FALSE(Control<QLabel>("Picture1")->pixmap().isNull());
   EXPECT_EQ(Control<QLabel>("Label1")->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
@@ -643,6 +664,99 @@ TEST_F(Form1Test, F1ShowsTheAboutBoxWhichOpensTheWorkFolder) {
   EXPECT_EQ(messages_[0].toStdString(), AboutMessage(work_folder_).text);
   EXPECT_EQ(opened_folders_, std::vector<QString>{QString::fromStdString(work_folder_)});
   EXPECT_EQ(Control<QComboBox>("Lines")->currentText(), "Y") << "F1 went to the window";
+}
+
+}  // namespace
+}  // namespace sz
+
+namespace sz {
+namespace {
+
+// "Open Folder" with no file manager set up says so, the path selectable.
+TEST_F(Form1Test, AFolderTheDesktopCannotOpenIsToldWithThePathToCopy) {
+  click_open_folder_ = true;
+  folder_opens_ = false;
+  form_->Tell({false, "Saved.", {}, work_folder_});
+  ASSERT_EQ(messages_.size(), 2u);
+  EXPECT_EQ(opened_folders_, std::vector<QString>{QString::fromStdString(work_folder_)});
+  EXPECT_TRUE(messages_[1].startsWith("Couldn't open the folder '" +
+                                      QString::fromStdString(work_folder_) + "': "))
+      << messages_[1].toStdString();
+  EXPECT_FALSE(offered_folder_[1]);
+  EXPECT_TRUE(selectable_[1]) << "the path can be copied";
+
+  folder_opens_ = true;
+  form_->Tell({false, "Saved.", {}, work_folder_});
+  EXPECT_EQ(messages_.size(), 3u) << "an opened folder tells nothing more";
+}
+
+// The window's icon is the menu entry's: the drawing the build writes into
+// the program folder, every size of it; the About box shows it too.
+TEST(Form1IconTest, TheMenuEntrysDrawingInEverySize) {
+  test::TempFolder work;
+  const std::string run = std::string(SZ_RUN_DIR) + "/";
+  QImage about_icon;
+  Form1::Seams seams;
+  seams.run_modal = [&](QDialog& dialog) {
+    about_icon = static_cast<QMessageBox&>(dialog).iconPixmap().toImage();
+    return int(QMessageBox::Ok);
+  };
+  Form1 form(LoadTheme(work.path()), run, seams);
+  const QIcon icon = form.windowIcon();
+  QList<QSize> sizes;
+  for (int size : {16, 32, 48, 64, 128, 256}) sizes << QSize(size, size);
+  EXPECT_EQ(icon.availableSizes(), sizes);
+  const std::vector<std::string> files = IconFiles(run);
+  ASSERT_EQ(files.size(), 6u);
+  const QImage drawn48(QString::fromStdString(files[2]));
+  ASSERT_EQ(drawn48.size(), QSize(48, 48));
+  const auto same = [](const QImage& a, const QImage& b) {
+    return a.convertToFormat(QImage::Format_ARGB32_Premultiplied) ==
+           b.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  };
+  EXPECT_TRUE(same(icon.pixmap(48).toImage(), drawn48));
+  QTest::keyClick(&form, Qt::Key_F1);
+  EXPECT_TRUE(same(about_icon, drawn48));
+}
+
+// The first-run notice waits for the window to be painted, then shows in a
+// box of the window's own, centred on it, as information.
+TEST(QtHostTest, TheNoticeComesOverThePaintedWindowAsInformation) {
+  test::TempFolder work;
+  QtHost host(*qApp, {});
+  host.ShowWindow(LoadTheme(work.path()), std::string(SZ_ASSET_DIR) + "/");
+  Form1* form = host.form();
+  ASSERT_TRUE(form);
+  EXPECT_TRUE(form->windowHandle() && form->windowHandle()->isExposed())
+      << "shown and painted before anything is told over it";
+  struct Seen {
+    bool shown = false;
+    QWidget* parent = nullptr;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QString text;
+    QPoint centre;
+  } seen;
+  // Looked at from inside the box's own loop, then closed.
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return;
+    seen = {box->isVisible(), box->parentWidget(), box->icon(), box->text(),
+            box->frameGeometry().center()};
+    box->accept();
+  });
+  const std::string text = "Skinwright Zorb keeps your work in '/home/me/'.";
+  host.ShowNotice({false, text, {}, {}});
+  ASSERT_TRUE(seen.shown);
+  EXPECT_EQ(seen.parent, form);
+  EXPECT_EQ(seen.icon, QMessageBox::Information);
+  EXPECT_EQ(seen.text.toStdString(), text);
+  // Qt centres the box by its size before its last layout: near the
+  // window's centre, never in a corner of the screen.
+  const QRect window = form->frameGeometry();
+  EXPECT_TRUE(window.adjusted(window.width() / 4, window.height() / 4, -window.width() / 4,
+                              -window.height() / 4)
+                  .contains(seen.centre))
+      << seen.centre.x() << "," << seen.centre.y();
 }
 
 }  // namespace
