@@ -39,7 +39,7 @@ class QtHost : public ProgramHost {
 
  private:
   QApplication& app_;
-  const std::function<void(Form1&)>& on_shown_;
+  std::function<void(Form1&)> on_shown_;
   Form1::Seams seams_;
   std::unique_ptr<Form1> form_;
 };
