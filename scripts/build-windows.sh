@@ -164,20 +164,33 @@ echo "$top/dist/$name.zip"
 
 # --- The installer: the same folder without the portable marker, so the
 # installed program works in the user's own folder. Its files are listed once
-# (files.nsh) for the installer to copy and the uninstaller to delete; a name
-# NSIS would read as more than a name, or a folder, stops the build.
+# (files.nsh: SZ_FILES, each as its folder with a trailing '\' or "", and its
+# name) for the installer to copy and the uninstaller to delete, and so are
+# its folders (SZ_FOLDERS, each before the one holding it) for the
+# uninstaller to remove when empty. A name NSIS would read as more than a
+# name, or anything but files and folders, stops the build.
 rm "$stage/portable"
 list=$build/dist/files.nsh
+if [ -n "$(cd "$stage" && find . ! -type f ! -type d)" ]; then
+  echo "'$stage': the installer takes files and folders only" >&2
+  exit 1
+fi
 {
   echo '!macro SZ_FILES DO'
-  for f in "$stage"/*; do
-    file=${f##*/}
+  (cd "$stage" && find . -type f | sed 's|^\./||' | LC_ALL=C sort) | while IFS= read -r file; do
     case $file in
-      *[!A-Za-z0-9._-]*) echo "'$file': a name the installer's file list does not take" >&2; exit 1 ;;
+      *[!A-Za-z0-9._/-]*) echo "'$file': a name the installer's file list does not take" >&2; exit 1 ;;
     esac
-    [ -f "$f" ] || { echo "'$f': the installer takes files only" >&2; exit 1; }
-    echo "  !insertmacro \${DO} \"$file\""
+    folder=$(dirname "$file" | tr / '\\')\\
+    [ "$folder" = '.\' ] && folder=""
+    printf '  !insertmacro ${DO} "%s" "%s"\n' "$folder" "${file##*/}"
   done
+  echo '!macroend'
+  echo '!macro SZ_FOLDERS DO'
+  (cd "$stage" && find . -mindepth 1 -type d | sed 's|^\./||' | LC_ALL=C sort -r) |
+    while IFS= read -r folder; do
+      printf '  !insertmacro ${DO} "%s"\n' "$(printf '%s' "$folder" | tr / '\\')"
+    done
   echo '!macroend'
 } > "$list"
 # The uninstall entry's publisher is the makers' name the packages carry.
