@@ -30,9 +30,9 @@ export DEBIAN_FRONTEND=noninteractive
 # xvfb: the window's smoke test (tests/win_smoke) runs on a display of its own.
 # python3: packaging/make_icons.py draws the programs' icon.
 # nsis: makensis and its 64-bit Unicode stubs, for the installer.
-# make: libintl's own build.
+# make: libintl's own build. gettext: msgfmt compiles the translations.
 sh scripts/need-packages.sh g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64 cmake ninja-build \
-  googletest dpkg-dev zip xvfb python3 nsis make
+  googletest dpkg-dev zip xvfb python3 nsis make gettext
 
 mkdir -p "$deps"
 
