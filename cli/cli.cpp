@@ -14,6 +14,7 @@
 #include "os/process.h"
 #include "os/stop.h"
 #include "os/set_aside.h"
+#include "os/translate.h"
 #include "os/utf8_path.h"
 
 namespace sz {
@@ -74,6 +75,11 @@ bool ParseCliArgs(const std::vector<std::string>& argv, CliArgs* args, Error* er
       args->version = true;
     } else if (arg == "--quiet" || arg == "-q") {
       args->quiet = true;
+    } else if (arg == "--language") {
+      if (!take_value(&args->language)) return false;
+      if (!IsLanguageCode(args->language))
+        return BadArgument(err, "--language " + args->language,
+                           "expected a language code such as de or pt_BR");
     } else if (arg == "--lines") {
       if (!take_value(&args->options.lines_text)) return false;
       args->lines_given = true;
@@ -197,7 +203,7 @@ Image ComposePreview(Theme& theme, bool phone_colours, int scale) {
 int RunCli(const CliArgs& args, const std::string& program_folder, std::ostream& out,
            std::ostream& log) {
   if (args.help) {
-    out << CliUsage();
+    out << CliUsage(Tr);
     return kCliOk;
   }
   if (args.version) {
@@ -217,8 +223,9 @@ int RunCli(const CliArgs& args, const std::string& program_folder, std::ostream&
   std::string work_folder = args.work_folder;
   if (work_folder.empty() && !WorksInProgramFolder(program_folder)) {
     work_folder = UserWorkFolder();
-    progress("Working in '" + work_folder + "': the program's folder '" + program_folder +
-             "' is not portable (no 'portable' file there, or it cannot be written)");
+    progress(Tr("Working in '{1}': the program's folder '{2}' is not portable (no 'portable' "
+                "file there, or it cannot be written)",
+                {work_folder, program_folder}));
   }
   const std::string absolute_work_folder =
       work_folder.empty() ? program_folder
@@ -266,7 +273,7 @@ int RunCli(const CliArgs& args, const std::string& program_folder, std::ostream&
   // picture goes on top; like a picture, it is read before anything is written.
   TextOptions options = args.options;
   if (!args.from.empty()) {
-    progress("Opening the theme '" + args.from + "'");
+    progress(Tr("Opening the theme '{1}'", {args.from}));
     SisTheme read;
     if (!ReadSisThemeFile(args.from, &read, &err)) {
       log << err.message << '\n';
@@ -280,8 +287,9 @@ int RunCli(const CliArgs& args, const std::string& program_folder, std::ostream&
   for (int p = 1; p <= kPaletteCount; ++p) {
     const std::string& path = args.pictures[p - 1];
     if (path.empty()) continue;
-    progress("Importing '" + path + "' into palette " + std::to_string(p) + " (" +
-             kPaletteCaptions[p - 1] + ")");
+    // The palette's name as the window shows it: the window is not translated yet.
+    progress(Tr("Importing '{1}' into palette {2} ({3})",
+                {path, std::to_string(p), kPaletteCaptions[p - 1]}));
     if (!ImportPicture(*theme, p, path, options, &err)) {
       log << err.message << '\n';
       return kCliUnreadablePicture;
@@ -302,14 +310,14 @@ int RunCli(const CliArgs& args, const std::string& program_folder, std::ostream&
     return kCliExportFailed;
   }
   if (args.stamp) {
-    progress("Stamping the banner on palette " + std::to_string(args.stamp));
+    progress(Tr("Stamping the banner on palette {1}", {std::to_string(args.stamp)}));
     if (!StampBanner(*theme, args.stamp, &err)) {
       log << err.message << '\n';
       return kCliExportFailed;
     }
   }
   if (!args.preview.empty()) {
-    progress("Saving the preview '" + args.preview + "'");
+    progress(Tr("Saving the preview '{1}'", {args.preview}));
     const fs::path preview_folder = fs::absolute(PathFromUtf8(args.preview), ec).parent_path();
     if (!fs::is_directory(preview_folder, ec)) {
       // A missing file reads the same wherever it is met.
@@ -353,7 +361,7 @@ int CliMain(const std::vector<std::string>& argv, const std::string& program_fol
   // request to replace skinwright.sis with the samples: the work needs an
   // option.
   if (argv.empty()) {
-    log << CliUsage();
+    log << CliUsage(Tr);
     return kCliBadArguments;
   }
   CliArgs args;
@@ -362,6 +370,8 @@ int CliMain(const std::vector<std::string>& argv, const std::string& program_fol
     log << err.message << '\n';
     return kCliBadArguments;
   }
+  // The caller chose the desktop's language already (main.cpp).
+  if (!args.language.empty()) SetLanguage(args.language);
   return RunCli(args, program_folder, out, log);
 }
 

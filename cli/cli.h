@@ -46,6 +46,7 @@ struct CliArgs {
   bool preview_phone_colours = true;
   int preview_scale = 1;  // each screen pixel an N x N block, 1..kMaxPreviewScale
   int stamp = 0;            // palette to stamp the banner on, 0 for none
+  std::string language;  // --language: a code as SetLanguage takes it, "" for the desktop's
   bool quiet = false;
   bool help = false;
   bool version = false;

@@ -77,13 +77,18 @@ std::string Cell(std::string_view text) {
 
 }  // namespace
 
-std::string CliUsage() {
-  std::string out =
-      "Usage: skinwright-cli [options]\n"
-      "Builds the phone's installation file from four palette screens, as \"Save SIS\"\n"
-      "does. Without options it prints this list; to build the sample theme, name one\n"
-      "(e.g. --wallpaper 1).\n"
-      "\n";
+std::string CliUsage(const char* (*translate)(const char*)) {
+  // Named Tr for xgettext, which finds the texts by that name.
+  const auto Tr = [translate](const char* english) {
+    return translate ? translate(english) : english;
+  };
+  std::string out = Tr("Usage: skinwright-cli [options]");
+  out += "\n";
+  // The paragraph comes broken into lines of at most 80 columns.
+  out += Tr("Builds the phone's installation file from four palette screens, as \"Save SIS\"\n"
+            "does. Without options it prints this list; to build the sample theme, name one\n"
+            "(e.g. --wallpaper 1).");
+  out += "\n\n";
   for (const CliOption& option : kCliOptions) {
     std::string line = "  " + WithValue(option);
     const std::size_t column = 2 + kUsageNameColumn;

@@ -76,14 +76,19 @@ inline constexpr CliOption kCliOptions[] = {
      "draw the banner on palette N and save palette 2's picture as `new.bmp` in the work "
      "folder",
      " (the window's hidden `test` button)"},
+    {"--language", "CODE",
+     "the language of the progress lines and of the usage line: `en`, `de` or `ru` (default: "
+     "the desktop's); a language without a translation means English",
+     "; the theme, its files and the names printed never change with it"},
     {"--quiet", "", "no progress lines", ""},
     {"--help", "", "list the options and exit", ""},
     {"--version", "", "print the version and exit", ""},
 };
 
 // What --help prints: the usage line, the options wrapped to 80 columns, the
-// exit codes.
-std::string CliUsage();
+// exit codes. `translate` (sz::Tr, or nullptr for English) translates the
+// usage line and the paragraph under it; the options are in English so far.
+std::string CliUsage(const char* (*translate)(const char*) = nullptr);
 
 // The manual page's option list: one .TP paragraph an option, in troff.
 std::string ManualOptions();

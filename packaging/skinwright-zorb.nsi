@@ -106,11 +106,17 @@ InstallDirRegKey HKCU "${UNINSTALL_KEY}" "InstallLocation"
   DeleteRegKey /ifempty HKCU "${CLASSES}\${TYPE}"
 !macroend
 
-!macro InstallFile NAME
-  File "${SOURCE}\${NAME}"
+; FOLDER is "" or a folder of the program's with a trailing '\'.
+!macro InstallFile FOLDER NAME
+  SetOutPath "$INSTDIR\${FOLDER}"
+  File "${SOURCE}\${FOLDER}${NAME}"
 !macroend
-!macro RemoveFile NAME
-  Delete "$INSTDIR\${NAME}"
+!macro RemoveFile FOLDER NAME
+  Delete "$INSTDIR\${FOLDER}${NAME}"
+!macroend
+; Only when empty: what the user put there stays.
+!macro RemoveFolder FOLDER
+  RMDir "$INSTDIR\${FOLDER}"
 !macroend
 
 ; The user's work folder holds their own companion files under the names of
@@ -133,6 +139,8 @@ Section "Skinwright Zorb" SecProgram
   !insertmacro RefuseWorkFolder
   SetOutPath "$INSTDIR"
   !insertmacro SZ_FILES InstallFile
+  ; The shortcut's working folder is the output folder.
+  SetOutPath "$INSTDIR"
   WriteUninstaller "$INSTDIR\Uninstall.exe"
   CreateShortcut "${SHORTCUT}" "$INSTDIR\${PROGRAM}"
 
@@ -188,6 +196,7 @@ FunctionEnd
 
 Section "Uninstall"
   !insertmacro SZ_FILES RemoveFile
+  !insertmacro SZ_FOLDERS RemoveFolder
   ; The program writes this beside itself at its first start (hidden, system).
   Delete "$INSTDIR\${PROGRAM}.manifest"
   Delete "$INSTDIR\Uninstall.exe"

@@ -10,8 +10,9 @@
 # Run as root on a fresh machine, it installs the toolchain from Debian
 # packages first. libjpeg-turbo, giflib and libpng are built for Windows from
 # Debian's own source packages, fetched through a source list private to this
-# build (nothing system-wide changes), and GoogleTest from /usr/src/googletest;
-# all four land in build-win-deps/ and are built once. The programs land in
+# build (nothing system-wide changes), and so is libintl (from gettext);
+# GoogleTest from /usr/src/googletest; all five land in build-win-deps/ and
+# are built once. The programs land in
 # build-win/run/, every one linked statically: they need no DLL beyond
 # Windows' own.
 set -e
@@ -29,8 +30,9 @@ export DEBIAN_FRONTEND=noninteractive
 # xvfb: the window's smoke test (tests/win_smoke) runs on a display of its own.
 # python3: packaging/make_icons.py draws the programs' icon.
 # nsis: makensis and its 64-bit Unicode stubs, for the installer.
+# make: libintl's own build. gettext: msgfmt compiles the translations.
 sh scripts/need-packages.sh g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64 cmake ninja-build \
-  googletest dpkg-dev zip xvfb python3 nsis
+  googletest dpkg-dev zip xvfb python3 nsis make gettext
 
 mkdir -p "$deps"
 
@@ -94,6 +96,30 @@ fetch_sources libpng1.6
 build_library png "$deps/src/libpng1.6" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF \
   -DPNG_EXECUTABLES=OFF -DPNG_HARDWARE_OPTIMIZATIONS=OFF -DSKIP_INSTALL_EXECUTABLES=ON \
   -DSKIP_INSTALL_PROGRAMS=ON
+# libintl, for the translations (os/translate): gettext-runtime's intl/
+# alone, static, with its own configure. Only intl/ is built and installed;
+# the rest of gettext-runtime (the programs, the manuals) is never made.
+fetch_sources gettext
+if [ ! -f "$deps/built-intl" ]; then
+  rm -rf "$deps/build/intl"
+  mkdir -p "$deps/build/intl"
+  # Debian's patches touch configure.ac and intl/Makefile.am (a shared
+  # library's link flags and Java's version: neither matters to a static
+  # libintl), which would make `make` regenerate the build files with
+  # automake. The generated files the source carries are used as they are.
+  runtime=$deps/src/gettext/gettext-runtime
+  touch "$runtime/aclocal.m4"
+  touch "$runtime/configure" "$runtime/config.h.in"
+  find "$runtime" -name Makefile.in -exec touch {} +
+  (cd "$deps/build/intl" && "$runtime/configure" --host=$triple \
+    --prefix="$deps" --enable-static --disable-shared --disable-java --disable-csharp \
+    --disable-libasprintf --disable-openmp --without-libiconv-prefix \
+    --disable-rpath --enable-threads=windows -q > /dev/null)
+  make -C "$deps/build/intl/intl" -j2 > /dev/null
+  make -C "$deps/build/intl/intl" install > /dev/null
+  rm -rf "$deps/build/intl"
+  touch "$deps/built-intl"
+fi
 if [ "$tests" = ON ]; then
   build_library gtest /usr/src/googletest -DBUILD_GMOCK=OFF -DINSTALL_GTEST=ON
 fi
@@ -138,20 +164,33 @@ echo "$top/dist/$name.zip"
 
 # --- The installer: the same folder without the portable marker, so the
 # installed program works in the user's own folder. Its files are listed once
-# (files.nsh) for the installer to copy and the uninstaller to delete; a name
-# NSIS would read as more than a name, or a folder, stops the build.
+# (files.nsh: SZ_FILES, each as its folder with a trailing '\' or "", and its
+# name) for the installer to copy and the uninstaller to delete, and so are
+# its folders (SZ_FOLDERS, each before the one holding it) for the
+# uninstaller to remove when empty. A name NSIS would read as more than a
+# name, or anything but files and folders, stops the build.
 rm "$stage/portable"
 list=$build/dist/files.nsh
+if [ -n "$(cd "$stage" && find . ! -type f ! -type d)" ]; then
+  echo "'$stage': the installer takes files and folders only" >&2
+  exit 1
+fi
 {
   echo '!macro SZ_FILES DO'
-  for f in "$stage"/*; do
-    file=${f##*/}
+  (cd "$stage" && find . -type f | sed 's|^\./||' | LC_ALL=C sort) | while IFS= read -r file; do
     case $file in
-      *[!A-Za-z0-9._-]*) echo "'$file': a name the installer's file list does not take" >&2; exit 1 ;;
+      *[!A-Za-z0-9._/-]*) echo "'$file': a name the installer's file list does not take" >&2; exit 1 ;;
     esac
-    [ -f "$f" ] || { echo "'$f': the installer takes files only" >&2; exit 1; }
-    echo "  !insertmacro \${DO} \"$file\""
+    folder=$(dirname "$file" | tr / '\\')\\
+    [ "$folder" = '.\' ] && folder=""
+    printf '  !insertmacro ${DO} "%s" "%s"\n' "$folder" "${file##*/}"
   done
+  echo '!macroend'
+  echo '!macro SZ_FOLDERS DO'
+  (cd "$stage" && find . -mindepth 1 -type d | sed 's|^\./||' | LC_ALL=C sort -r) |
+    while IFS= read -r folder; do
+      printf '  !insertmacro ${DO} "%s"\n' "$(printf '%s' "$folder" | tr / '\\')"
+    done
   echo '!macroend'
 } > "$list"
 # The uninstall entry's publisher is the makers' name the packages carry.

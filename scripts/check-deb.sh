@@ -2,9 +2,9 @@
 # Checks a built package: lintian (any error or warning fails),
 # desktop-file-validate, appstreamcli validate, the file list, the menu
 # entry's command and file types, that Debian's shared-mime-info names the
-# .sis type, and a theme made by the package's skinwright-cli from a
-# temporary root with the program folder read-only. Exits 77 (skipped) when
-# there is no package.
+# .sis type, a theme made by the package's skinwright-cli from a
+# temporary root with the program folder read-only, and its German usage
+# line. Exits 77 (skipped) when there is no package.
 # --quick leaves out the validators and the type (the test suite's way: they
 # are installed by package-deb.sh, not by install-deps.sh).
 # Usage: sh scripts/check-deb.sh [--quick] [dist/skinwright-zorb_<version>_amd64.deb]
@@ -30,6 +30,8 @@ for f in ./usr/bin/skinwright-zorb ./usr/bin/skinwright-cli \
          ./usr/lib/skinwright-zorb/dumpsis ./usr/lib/skinwright-zorb/stowfix.dat \
          ./usr/lib/skinwright-zorb/unstow.dat ./usr/lib/skinwright-zorb/sample1.bmp \
          ./usr/lib/skinwright-zorb/phone-layout \
+         ./usr/lib/skinwright-zorb/locale/de/LC_MESSAGES/skinwright-zorb.mo \
+         ./usr/lib/skinwright-zorb/locale/ru/LC_MESSAGES/skinwright-zorb.mo \
          ./usr/share/applications/example.skinwright.Zorb.desktop \
          ./usr/share/metainfo/example.skinwright.Zorb.metainfo.xml \
          ./usr/share/doc/skinwright-zorb/copyright ./usr/share/doc/skinwright-zorb/changelog.gz \
@@ -92,4 +94,7 @@ sis="$root/home/.local/share/skinwright-zorb/skinwright.sis"
 "$root/pkg/usr/lib/skinwright-zorb/dumpsis" "$sis" > "$root/dump" || { cat "$root/dump"; exit 1; }
 grep -q "Backgroundimage.mbm" "$root/dump" || { cat "$root/dump"; exit 1; }
 [ ! -e "$root/pkg/usr/lib/skinwright-zorb/skinwright.sis" ]
+# The translations are found beside the programs.
+usage=$("$root/pkg/usr/bin/skinwright-cli" --language de --help | head -n 1)
+[ "$usage" = "Aufruf: skinwright-cli [Optionen]" ] || { echo "--language de printed '$usage'"; exit 1; }
 echo "The package checks out: $deb"

@@ -1,5 +1,6 @@
 #!/bin/sh
 # Installs what building, running and testing need on Debian 12. Run as root.
+# gettext: msgfmt compiles the translations, xgettext checks their template.
 set -e
-sh "$(dirname "$0")/need-packages.sh" cmake g++ make googletest libgtest-dev libjpeg62-turbo-dev \
+sh "$(dirname "$0")/need-packages.sh" cmake g++ make gettext googletest libgtest-dev libjpeg62-turbo-dev \
   libgif-dev libpng-dev zlib1g-dev qt6-base-dev xvfb xauth

@@ -15,7 +15,7 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_CXX_FLAGS="-g -O2 -fstack-protector-strong -D_FORTIFY_SOURCE=2 -Wformat -Werror=format-security" \
   -DCMAKE_EXE_LINKER_FLAGS="-Wl,-z,relro -Wl,-z,now"
 cmake --build "$build" -j"$(nproc)" --target SkinwrightZorb skinwright-cli bmconv makesis dumpsis \
-  sz_assets sz_package_files
+  sz_assets sz_translations sz_package_files
 rm -f dist/skinwright-zorb_*.deb
 (cd "$build" && cpack -G DEB)
 deb=$(ls dist/skinwright-zorb_*_amd64.deb)

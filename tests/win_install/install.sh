@@ -140,8 +140,8 @@ check "the Start menu shortcut is there" test -f "$link"
 
 registry
 # In KiB, each file rounded on its own; the uninstaller is not counted.
-size_kib=$(($(ls "$installed" | grep -vx Uninstall.exe | (cd "$installed" && xargs cat) | wc -c) / 1024))
-files=$(ls "$installed" | wc -l)
+size_kib=$(($(cd "$installed" && find . -type f ! -name Uninstall.exe -exec cat {} + | wc -c) / 1024))
+files=$(cd "$installed" && find . -type f | wc -l)
 estimated=$(sed -n 's/^Uninstall\\SkinwrightZorb\\EstimatedSize=//p' "$work/registry.txt")
 estimated=$(printf '%d' "${estimated:-0}")
 check "EstimatedSize is the files' size in KiB ($estimated; $size_kib)" \

@@ -1,0 +1,57 @@
+#include "os/translate.h"
+
+#include <libintl.h>
+
+#include "os/process.h"
+
+namespace sz {
+
+const char* Tr(const char* english) {
+  // gettext gives the catalogue's header for "".
+  if (english == nullptr || *english == '\0') return english;
+  return dgettext(kTextDomain, english);
+}
+
+std::string Tr(const char* english, std::initializer_list<std::string_view> values) {
+  return FillIn(Tr(english), values);
+}
+
+std::string FillIn(std::string_view text, std::initializer_list<std::string_view> values) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '{' && i + 2 < text.size() && text[i + 1] >= '1' && text[i + 1] <= '9' &&
+        text[i + 2] == '}') {
+      const std::size_t n = static_cast<std::size_t>(text[i + 1] - '1');
+      if (n < values.size()) {
+        out += values.begin()[n];
+        i += 2;
+        continue;
+      }
+    }
+    out += text[i];
+  }
+  return out;
+}
+
+bool IsLanguageCode(const std::string& code) {
+  auto lower = [&](std::size_t i) { return code[i] >= 'a' && code[i] <= 'z'; };
+  auto upper = [&](std::size_t i) { return code[i] >= 'A' && code[i] <= 'Z'; };
+  std::size_t n = 0;
+  while (n < code.size() && lower(n)) ++n;
+  if (n < 2 || n > 3) return false;
+  if (n == code.size()) return true;
+  return code.size() == n + 3 && code[n] == '_' && upper(n + 1) && upper(n + 2);
+}
+
+bool SetLanguage(const std::string& code) {
+  const bool valid = code.empty() || IsLanguageCode(code);
+  translate_internal::UseLanguage(valid ? code : "en");
+  translate_internal::BindCatalogues(ThisProgramFolder() + "locale");
+  bind_textdomain_codeset(kTextDomain, "UTF-8");
+  // textdomain() also tells gettext that the language may have changed: it
+  // drops the translations it looked up before.
+  textdomain(kTextDomain);
+  return valid;
+}
+
+}  // namespace sz
