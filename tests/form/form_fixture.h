@@ -13,18 +13,12 @@
 #include "app/form_logic.h"
 #include "pictures/bmp_write.h"
 #include "tests/support/test_kit.h"
+#include "tests/support/theme_fixture.h"
 
 namespace sz::test {
 
 inline const std::string kAssets = std::string(SZ_ASSET_DIR) + "/";
 
-inline std::unique_ptr<Theme> LoadTheme(const std::string& work_folder) {
-  Error err;
-  auto theme = Theme::Load(kAssets, &err);
-  EXPECT_TRUE(theme) << err.message;
-  if (theme) theme->work_folder = work_folder;
-  return theme;
-}
 
 // A view that records what the logic asks of it and answers as told.
 class FakeView : public FormView {

@@ -15,6 +15,16 @@
 
 namespace sz::test {
 
+// The program's own theme from the source tree's assets, its work folder
+// set; null (and the test failed) when an asset can't be read.
+inline std::unique_ptr<Theme> LoadTheme(const std::string& work_folder) {
+  Error err;
+  auto theme = Theme::Load(std::string(SZ_ASSET_DIR) + "/", &err);
+  EXPECT_TRUE(theme) << err.message;
+  if (theme) theme->work_folder = work_folder;
+  return theme;
+}
+
 class ThemeTest : public ::testing::Test {
  protected:
   void SetUp() override {

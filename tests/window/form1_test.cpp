@@ -28,6 +28,7 @@
 #include "raster/phone_colours.h"
 #include "editor/theme_from_sis.h"
 #include "tests/support/test_kit.h"
+#include "tests/support/theme_fixture.h"
 #include "tests/support/theme_sis_fixture.h"
 
 namespace sz {
@@ -35,13 +36,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::unique_ptr<Theme> LoadTheme(const std::string& work_folder) {
-  Error err;
-  auto theme = Theme::Load(std::string(SZ_ASSET_DIR) + "/", &err);
-  EXPECT_TRUE(theme) << err.message;
-  if (theme) theme->work_folder = work_folder;
-  return theme;
-}
+using test::LoadTheme;
 
 // A picture no sample looks like: diagonal stripes, 180 x 230 so it is cut.
 Image Stripes() {

@@ -27,17 +27,12 @@
 #include "pictures/bmp_write.h"
 #include "raster/phone_colours.h"
 #include "tests/support/test_kit.h"
+#include "tests/support/theme_fixture.h"
 
 namespace sz {
 namespace {
 
-std::unique_ptr<Theme> LoadTheme(const std::string& work_folder) {
-  Error err;
-  auto theme = Theme::Load(std::string(SZ_ASSET_DIR) + "/", &err);
-  EXPECT_TRUE(theme) << err.message;
-  if (theme) theme->work_folder = work_folder;
-  return theme;
-}
+using test::LoadTheme;
 
 Image AsPhoneShows(const Image& screen) {
   Image shown = screen;
