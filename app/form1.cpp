@@ -68,6 +68,11 @@ QPixmap ToPixmap(const Image& image) {
   return image.empty() ? QPixmap() : QPixmap::fromImage(CopyImage(image));
 }
 
+// A file dialog's entry as Qt writes it: "Images (*.bmp *.jpg *.gif)".
+QString FilterText(const FileFilter& filter) {
+  return QString("%1 (%2)").arg(filter.description, QString(filter.patterns).replace(';', ' '));
+}
+
 QStringList ToStringList(const std::vector<std::string>& items) {
   QStringList list;
   for (const std::string& item : items) list << QString::fromStdString(item);
@@ -258,8 +263,7 @@ std::string Form1::AskFileToOpen(const OpenDialogRequest& request) {
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::ExistingFile);
   QStringList filters;
-  for (const FileFilter& f : request.filters)
-    filters << QString("%1 (%2)").arg(f.description, QString(f.patterns).replace(';', ' '));
+  for (const FileFilter& f : request.filters) filters << FilterText(f);
   dialog.setNameFilters(filters);
   dialog.selectNameFilter(filters.value(request.selected_filter));
   if (seams_.run_modal(dialog) != QDialog::Accepted) return {};
@@ -273,8 +277,7 @@ std::string Form1::AskFileToSave(const SaveDialogRequest& request) {
   // Qt asks before it replaces a file, and adds the ending to a bare name.
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
-  dialog.setNameFilter(QString("%1 (%2)").arg(request.filter.description,
-                                              QString(request.filter.patterns).replace(';', ' ')));
+  dialog.setNameFilter(FilterText(request.filter));
   dialog.setDefaultSuffix("sis");
   dialog.selectFile(FromUtf8Path(request.file_name));
   if (seams_.run_modal(dialog) != QDialog::Accepted) return {};

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 #include "app/phone_view_win.h"
 #include "os/process.h"
@@ -71,14 +72,18 @@ void PaintImage(::HDC dc, const Image& image, const RECT& to) {
                   image.height, dib.pixels.data(), &dib.info, DIB_RGB_COLORS, SRCCOPY);
 }
 
-// Text measured in the fonts the window would make, on a screen context.
+// Text measured in the fonts the window uses, on a screen context. `font_of`
+// hands out the window's fonts, which it keeps: the fonts measured are the
+// ones the controls get.
 class GdiMeasure : public TextMeasure {
  public:
-  explicit GdiMeasure(std::function<HFONT(const FontFit&)> make) : make_(std::move(make)) {
+  explicit GdiMeasure(std::function<HFONT(const FontFit&)> font_of)
+      : font_of_(std::move(font_of)) {
     dc_ = ::CreateCompatibleDC(nullptr);
   }
   ~GdiMeasure() override {
-    for (auto& [key, font] : fonts_) ::DeleteObject(font);
+    // The context's own font back before it goes.
+    if (original_) ::SelectObject(dc_, original_);
     ::DeleteDC(dc_);
   }
   PixelSize Needed(const FontFit& fit, const std::string& text, int wrap_width) override {
@@ -99,15 +104,26 @@ class GdiMeasure : public TextMeasure {
 
  private:
   void Select(const FontFit& fit) {
-    const std::pair<double, int> key(fit.points, fit.stretch);
-    auto it = fonts_.find(key);
-    if (it == fonts_.end()) it = fonts_.emplace(key, make_(fit)).first;
-    ::SelectObject(dc_, it->second);
+    const ::HGDIOBJ was = ::SelectObject(dc_, font_of_(fit));
+    if (!original_) original_ = was;
   }
-  std::function<HFONT(const FontFit&)> make_;
+  std::function<HFONT(const FontFit&)> font_of_;
   ::HDC dc_;
-  std::map<std::pair<double, int>, HFONT> fonts_;
+  ::HGDIOBJ original_ = nullptr;
 };
+
+// A common dialog's filter: "description NUL patterns NUL" for each entry,
+// then the one more NUL that c_str() adds.
+std::wstring DialogFilter(std::span<const FileFilter> filters) {
+  std::wstring text;
+  for (const FileFilter& f : filters) {
+    text += Utf16FromUtf8(f.description);
+    text += L'\0';
+    text += Utf16FromUtf8(f.patterns);
+    text += L'\0';
+  }
+  return text;
+}
 
 // `text` broken at spaces into lines no wider than `width`, greedily; a word
 // wider than that stands on a line of its own.
@@ -331,7 +347,7 @@ Form1::Form1(std::unique_ptr<Theme> theme, const std::string& asset_folder,
   // its box gets its own, narrower or smaller.
   const LOGFONTW base = MessageFont();
   const double points = base.lfHeight < 0 ? -base.lfHeight * 72.0 / dpi_ : 0;
-  GdiMeasure measure([this](const FontFit& fit) { return MakeFont(fit); });
+  GdiMeasure measure([this](const FontFit& fit) { return FontFor(fit); });
   const FormFonts fonts = FitFonts(points, dpi_, measure);
   font_ = FontFor(fonts.window);
   BuildControls(asset_folder, fonts, measure);
@@ -822,14 +838,7 @@ void Form1::ShowPhoneView() {
 }
 
 std::string Form1::AskFileToOpen(const OpenDialogRequest& request) {
-  // "description NUL patterns NUL" for each entry, then one more NUL.
-  std::wstring filter;
-  for (const FileFilter& f : request.filters) {
-    filter += Utf16FromUtf8(f.description);
-    filter += L'\0';
-    filter += Utf16FromUtf8(f.patterns);
-    filter += L'\0';
-  }
+  const std::wstring filter = DialogFilter(request.filters);
   const std::wstring title = Utf16FromUtf8(request.title);
   const std::wstring folder = Utf16FromUtf8(request.start_folder);
   std::wstring file(32768, L'\0');  // starts empty every time
@@ -851,10 +860,7 @@ std::string Form1::AskFileToOpen(const OpenDialogRequest& request) {
 }
 
 std::string Form1::AskFileToSave(const SaveDialogRequest& request) {
-  std::wstring filter = Utf16FromUtf8(request.filter.description);
-  filter += L'\0';
-  filter += Utf16FromUtf8(request.filter.patterns);
-  filter += L'\0';
+  const std::wstring filter = DialogFilter({&request.filter, 1});
   const std::wstring title = Utf16FromUtf8(request.title);
   const std::wstring folder = Utf16FromUtf8(request.start_folder);
   std::wstring file = Utf16FromUtf8(request.file_name);

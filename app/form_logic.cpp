@@ -322,8 +322,8 @@ void FormLogic::ImportFile(const std::string& path) {
     view_.ShowMessage({true, err.message, {}});
     return;
   }
-  ThemeState next = Observed();
   if (opened.kind == OpenedKind::kPicture) {
+    ThemeState next = Observed();
     next.screens[palette - 1] = PictureScreen(*theme_, palette);
     Record(std::move(next));
     return;
@@ -332,6 +332,8 @@ void FormLogic::ImportFile(const std::string& path) {
   setting_texts_ = true;
   view_.SetOptionTexts(opened.lines_text, opened.wallpaper_text);
   setting_texts_ = false;
+  // With the theme's options, as the boxes now show them.
+  ThemeState next = Observed();
   for (int p = 1; p <= kPaletteCount; ++p) next.screens[p - 1] = KeptScreen(*theme_, p);
   Record(std::move(next));
   // What it shows is that file's: closing loses nothing.
@@ -353,9 +355,6 @@ ThemeState FormLogic::Observed() {
 }
 
 void FormLogic::Record(ThemeState next, const std::string& burst) {
-  next.lines_text = options_.lines();
-  next.wallpaper_text = options_.wallpaper();
-  next.dither = dither_;
   const ThemeState& now = history_.current();
   bool same = next.lines_text == now.lines_text && next.wallpaper_text == now.wallpaper_text &&
               next.dither == now.dither;
@@ -447,15 +446,10 @@ void FormLogic::SaveSisAs() {
   save_folder_ = Utf8FromPath(chosen.parent_path());
   RememberText(kSaveFolderSetting, save_folder_);
   // One of the export's own files would be lost, or lose the package.
-  const std::string own = WorkingNameOf(path, theme_->work_folder, true);
-  if (!own.empty() && own != kInstallationFile) {
-    view_.ShowMessage({true,
-                       MakeError("save", path,
-                                 "it names '" + own +
-                                     "' in the work folder, which Save SIS writes or removes; "
-                                     "choose another name")
-                           .message,
-                       {}});
+  Error refused;
+  if (!CheckNotWorkingFile("save", path, path, theme_->work_folder, true, kInstallationFile,
+                           &refused)) {
+    view_.ShowMessage({true, refused.message, {}});
     return;
   }
   Save(path);
@@ -587,7 +581,6 @@ void FormLogic::SetDither(bool on) {
   options_.dither_ = on;
   // Every imported picture composed again where it lies.
   ThemeState next = Observed();
-  next.dither = on;
   RemakePictures(next);
   Record(std::move(next));
   Remember(kSmoothGradientsSetting, on);
@@ -741,8 +734,12 @@ bool FormLogic::Place(const Placement& placement) {
 }
 
 void FormLogic::PlaceStep(const Placement& placement, const std::string& burst) {
-  if (!Place(placement)) return;
+  if (Place(placement)) RecordPlaced(burst);
+}
+
+void FormLogic::RecordPlaced(const std::string& burst) {
   const int palette = SelectedPalette();
+  // The placement composed the screen afresh: a banner stamped on it is gone.
   ThemeState next = Observed();
   next.screens[palette - 1] = PictureScreen(*theme_, palette);
   Record(std::move(next), burst.empty() ? "" : burst + " " + std::to_string(palette));
@@ -776,11 +773,7 @@ void FormLogic::ScreenRelease() {
   if (!dragging_) return;
   dragging_ = false;
   // One whole drag is one step.
-  const int palette = SelectedPalette();
-  if (theme_->placed(palette).empty()) return;
-  ThemeState next = Observed();
-  next.screens[palette - 1] = PictureScreen(*theme_, palette);
-  Record(std::move(next));
+  if (!theme_->placed(SelectedPalette()).empty()) RecordPlaced("");
 }
 
 void FormLogic::ScreenWheelAt(PixelPoint at, int delta) { Zoom(at, delta); }

@@ -613,12 +613,14 @@ class FormLogic {
   // Places it and records the step (of `burst`, a kind of step; empty for
   // a step of its own).
   void PlaceStep(const Placement& placement, const std::string& burst);
+  // Records the selected screen's picture where it now lies (of `burst`).
+  void RecordPlaced(const std::string& burst);
   // The export, into the work folder or under `save_as`; whether it saved.
   bool Save(const std::string& save_as);
 
   // The undo history. Each change of the theme records the state it left
-  // (Record), taking the options as the view shows them; a state equal to
-  // the current one records nothing.
+  // (Record, from Observed: the options as the view shows them); a state
+  // equal to the current one records nothing.
   History history_;
   void Record(ThemeState next, const std::string& burst = "");
   // The current state with each screen's picture and placement as the

@@ -242,14 +242,11 @@ int RunCli(const CliArgs& args, const std::string& program_folder, std::ostream&
   const auto names_working_file = [&](const char* option, const std::string& file,
                                       const char* allowed) {
     if (file.empty()) return false;
-    const std::string own = WorkingNameOf(file, absolute_work_folder, args.stamp != 0);
-    if (own.empty() || own == allowed) return false;
-    log << MakeError("use", std::string(option) + " " + file,
-                     "it names '" + own +
-                         "' in the work folder, which Save SIS writes or removes; choose "
-                         "another name")
-               .message
-        << '\n';
+    Error refused;
+    if (CheckNotWorkingFile("use", std::string(option) + " " + file, file, absolute_work_folder,
+                            args.stamp != 0, allowed, &refused))
+      return false;
+    log << refused.message << '\n';
     return true;
   };
   if (names_working_file("--preview", args.preview, "") ||

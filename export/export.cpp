@@ -609,4 +609,14 @@ std::string WorkingNameOf(const std::string& file, const std::string& work_folde
   return "";
 }
 
+bool CheckNotWorkingFile(const std::string& verb, const std::string& subject,
+                         const std::string& file, const std::string& work_folder, bool stamp,
+                         const std::string& allowed, Error* err) {
+  const std::string own = WorkingNameOf(file, work_folder, stamp);
+  if (own.empty() || own == allowed) return true;
+  return Fail(err, verb, subject,
+              "it names '" + own +
+                  "' in the work folder, which Save SIS writes or removes; choose another name");
+}
+
 }  // namespace sz

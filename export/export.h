@@ -126,6 +126,12 @@ bool CheckProgramFiles(const std::string& program_folder, const std::string& wor
 // else "". Names are matched ignoring case, as the clean-up and makesis
 // match them. A file the user names for a save must not be one of these.
 std::string WorkingNameOf(const std::string& file, const std::string& work_folder, bool stamp);
+// False, with "Couldn't <verb> '<subject>': it names '<name>' in the work
+// folder, ..." in `err`, when `file` is one of those (WorkingNameOf) other
+// than `allowed` (empty: none is).
+bool CheckNotWorkingFile(const std::string& verb, const std::string& subject,
+                         const std::string& file, const std::string& work_folder, bool stamp,
+                         const std::string& allowed, Error* err);
 
 // Runs the export for the theme as it stands, reading the options when each
 // step needs them. The palette screens are only read. The work canvas keeps

@@ -1,8 +1,12 @@
 # Sourced by the Windows tests that run programs on a display of their own
-# (tests/win_smoke/smoke.sh, tests/win_install/install.sh), with $work (the
-# test's scratch folder) and $template (a Wine prefix that is set up already,
-# to copy; empty: a new one is made) set:
+# (tests/win_smoke/smoke.sh, tests/win_install/install.sh). $work is the
+# test's scratch folder and $template a Wine prefix that is set up already,
+# to copy (empty: a new one is made):
 #
+#   with_wine_scratch NAME
+#       makes $work, a new scratch folder named after NAME, takes $template
+#       from WINEPREFIX, and at exit, pass or fail, stops what
+#       start_wine_display started and removes $work.
 #   start_wine_display NAME [DLLOVERRIDES]
 #       starts Xvfb on a free display and readies the prefix $work/prefix;
 #       exports DISPLAY, WINEPREFIX, WINEDEBUG, LC_ALL and WINEDLLOVERRIDES
@@ -12,6 +16,13 @@
 #       ends everything running in that prefix and the Xvfb; for the
 #       test's EXIT trap, pass or fail.
 xvfb_pid=""
+
+with_wine_scratch() {
+  template=${WINEPREFIX:-}
+  work=$(mktemp -d "${TMPDIR:-/tmp}/$1.XXXXXX")
+  trap 'stop_wine_display; rm -rf "$work"' EXIT
+  trap 'exit 1' INT TERM
+}
 
 stop_wine_display() {
   # Our prefix's server ends with every program still running in it.

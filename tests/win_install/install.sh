@@ -29,16 +29,9 @@ command -v wine64 >/dev/null && command -v Xvfb >/dev/null && command -v makensi
 [ -f "$setup" ] && [ "$setup" -nt "$build/run/SkinwrightZorb.exe" ] ||
   { echo "install.sh: skipped: no $setup newer than the build (scripts/build-windows.sh makes it)" >&2; exit 77; }
 makers=$(sed -n 's/^inline constexpr const char\* kMakersName = "\(.*\)";$/\1/p' "$top/export/settings.h")
-template=${WINEPREFIX:-}
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/sz-win-install.XXXXXX")
 . "$top/tests/support/wine_display.sh"
-cleanup() {
-  stop_wine_display
-  rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM
+with_wine_scratch sz-win-install
 
 # No menu entries or file types of the user's desktop made from the
 # shortcut and the associations.

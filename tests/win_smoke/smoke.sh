@@ -21,16 +21,9 @@ done
 PATH=$PATH:/usr/lib/wine
 command -v wine64 >/dev/null && command -v Xvfb >/dev/null ||
   { echo "smoke.sh: skipped: needs wine64 and Xvfb" >&2; exit 77; }
-template=${WINEPREFIX:-}
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/sz-win-smoke.XXXXXX")
 . "$top/tests/support/wine_display.sh"
-cleanup() {
-  stop_wine_display
-  rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM
+with_wine_scratch sz-win-smoke
 
 # The program folder's name has a space and letters outside ASCII, as a
 # user's may.
