@@ -41,23 +41,7 @@ void ReadVersionInfo(const std::wstring& module, std::string* version, std::stri
     *version = ManifestVersion(HIWORD(fixed->dwFileVersionMS), LOWORD(fixed->dwFileVersionMS),
                                LOWORD(fixed->dwFileVersionLS));
   }
-  struct Translation {
-    WORD language;
-    WORD code_page;
-  }* translation = nullptr;
-  UINT translation_size = 0;
-  if (!::VerQueryValueW(block.data(), L"\\VarFileInfo\\Translation",
-                        reinterpret_cast<void**>(&translation), &translation_size) ||
-      translation_size < sizeof *translation)
-    return;
-  wchar_t key[64];
-  ::wsprintfW(key, L"\\StringFileInfo\\%04x%04x\\FileDescription", translation->language,
-              translation->code_page);
-  wchar_t* text = nullptr;
-  UINT text_size = 0;
-  if (::VerQueryValueW(block.data(), key, reinterpret_cast<void**>(&text), &text_size) && text)
-    *description = Utf8FromUtf16(std::wstring_view(text, text_size).substr(
-        0, std::wstring_view(text, text_size).find(L'\0')));
+  VersionInfoString(block, L"FileDescription", description);
 }
 
 // Writes the whole text to a new file; on failure nothing is left behind, so

@@ -84,4 +84,25 @@ bool FailWin32(Error* err, std::string_view verb, std::string_view path, DWORD e
   return Fail(err, verb, path, Win32ErrorText(error), ErrorCodeFromWin32(error));
 }
 
+bool VersionInfoString(const std::string& block, const wchar_t* name, std::string* value) {
+  struct Translation {
+    WORD language;
+    WORD code_page;
+  }* translation = nullptr;
+  UINT size = 0;
+  if (!::VerQueryValueW(block.data(), L"\\VarFileInfo\\Translation",
+                        reinterpret_cast<void**>(&translation), &size) ||
+      size < sizeof *translation)
+    return false;
+  wchar_t key[128];
+  ::wsprintfW(key, L"\\StringFileInfo\\%04x%04x\\%s", translation->language,
+              translation->code_page, name);
+  wchar_t* text = nullptr;
+  if (!::VerQueryValueW(block.data(), key, reinterpret_cast<void**>(&text), &size) || !text)
+    return false;
+  const std::wstring_view found(text, size);
+  *value = Utf8FromUtf16(found.substr(0, found.find(L'\0')));
+  return true;
+}
+
 }  // namespace sz

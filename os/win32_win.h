@@ -28,4 +28,9 @@ std::string Win32ErrorText(DWORD error);
 // Fail() with Win32ErrorText and ErrorCodeFromWin32.
 bool FailWin32(Error* err, std::string_view verb, std::string_view path, DWORD error);
 
+// The string `name` ("FileDescription") of a version resource `block`, as
+// GetFileVersionInfoW fills it, in the language and code page its
+// Translation names. False, and *value untouched, when it has none.
+bool VersionInfoString(const std::string& block, const wchar_t* name, std::string* value);
+
 }  // namespace sz

@@ -85,26 +85,10 @@ class Resources {
   HMODULE module_;
 };
 
-// One string of the version resource's StringFileInfo, in the language and
-// code page its Translation names; "(none)" when it is missing.
+// One string of the version resource; "(none)" when it is missing.
 std::string VersionString(const std::string& block, const wchar_t* name) {
-  struct Translation {
-    WORD language;
-    WORD code_page;
-  }* translation = nullptr;
-  UINT size = 0;
-  if (!::VerQueryValueW(block.data(), L"\\VarFileInfo\\Translation",
-                        reinterpret_cast<void**>(&translation), &size) ||
-      size < sizeof *translation)
-    return "(no translation)";
-  wchar_t key[128];
-  ::wsprintfW(key, L"\\StringFileInfo\\%04x%04x\\%s", translation->language,
-              translation->code_page, name);
-  wchar_t* text = nullptr;
-  if (!::VerQueryValueW(block.data(), key, reinterpret_cast<void**>(&text), &size) || !text)
-    return "(none)";
-  const std::wstring_view value(text, size);
-  return Utf8FromUtf16(value.substr(0, value.find(L'\0')));
+  std::string value;
+  return VersionInfoString(block, name, &value) ? value : "(none)";
 }
 
 TEST(ProgramResources, IconGroupHasEverySizeAndWindowsDrawsEach) {
