@@ -3,13 +3,16 @@
 #include <cerrno>
 #include <cstring>
 
+#include "os/translate.h"
+
 namespace sz {
 
 Error MakeError(std::string_view verb, std::string_view path, std::string_view reason,
                 ErrorCode code) {
-  std::string m = "Couldn't ";
-  m.append(verb).append(" '").append(path).append("': ").append(reason);
-  return Error{code, std::move(m)};
+  // Translators: {1} is a verb ("read", "save"), {2} a file's or folder's
+  // name, {3} the reason.
+  const std::string verb_text(verb);
+  return Error{code, Tr("Couldn't {1} '{2}': {3}", {Tr(verb_text.c_str()), path, reason})};
 }
 
 bool Fail(Error* err, std::string_view verb, std::string_view path, std::string_view reason,

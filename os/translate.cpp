@@ -16,6 +16,11 @@ std::string Tr(const char* english, std::initializer_list<std::string_view> valu
   return FillIn(Tr(english), values);
 }
 
+std::string TrCount(const char* english, const char* english_plural, unsigned long count,
+                    std::initializer_list<std::string_view> values) {
+  return FillIn(dngettext(kTextDomain, english, english_plural, count), values);
+}
+
 std::string FillIn(std::string_view text, std::initializer_list<std::string_view> values) {
   std::string out;
   for (std::size_t i = 0; i < text.size(); ++i) {

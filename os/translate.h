@@ -21,6 +21,17 @@ inline constexpr const char* kTextDomain = "skinwright-zorb";
 // this name (the README's "Languages").
 const char* Tr(const char* english);
 
+// Marks a text kept in English in a table or constant, for xgettext, to
+// be shown through Tr(text) where a person reads it. Returns it unchanged.
+constexpr const char* ToTranslate(const char* english) { return english; }
+
+// The form of `english` (for a count of 1) or `english_plural` that the
+// chosen language uses for `count`, with {1}.. filled in as Tr does; the
+// count itself is a value like any other: TrCount("{1} picture",
+// "{1} pictures", n, {std::to_string(n)}).
+std::string TrCount(const char* english, const char* english_plural, unsigned long count,
+                    std::initializer_list<std::string_view> values);
+
 // Tr(english) with {1}, {2}, ... {9} replaced by the values in that order, so
 // a translation may put them where its language wants them:
 // Tr("Importing '{1}' into palette {2}", {path, "3"}).

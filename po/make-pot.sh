@@ -8,8 +8,13 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 out=${1:-$top/po/skinwright-zorb.pot}
 version=$(sed -n 's/^project(SkinwrightZorb VERSION \([0-9.]*\).*/\1/p' "$top/CMakeLists.txt")
 cd "$top"
-find app cli editor export os pictures raster tools -name '*.cpp' -o -name '*.h' | LC_ALL=C sort |
+# The verbs of os/error's messages are translated alone and put into the
+# message's shape, which is translated once.
+verb="A verb, as in: Couldn't {1} '{2}': {3}"
+find app cli editor export os raster -name '*.cpp' -o -name '*.h' | LC_ALL=C sort |
   xgettext --files-from=- --output=- --language=C++ --from-code=UTF-8 --keyword= --keyword=Tr:1 \
+    --keyword=ToTranslate:1 --keyword=TrCount:1,2 --keyword="MakeError:1,\"$verb\"" \
+    --keyword="Fail:2,\"$verb\"" --keyword="FailErrno:2,\"$verb\"" \
     --package-name="Skinwright Zorb" --package-version="$version" --sort-by-file --add-location=file \
     --add-comments=Translators: |
   sed '/^"POT-Creation-Date: /d' > "$out.tmp"
