@@ -58,7 +58,7 @@ bool ParseCliArgs(const std::vector<std::string>& argv, CliArgs* args, Error* er
         *out = value;
         return true;
       }
-      if (i + 1 >= argv.size()) return BadArgument(err, arg, "a value must follow it");
+      if (i + 1 >= argv.size()) return BadArgument(err, arg, Tr("a value must follow it"));
       *out = argv[++i];
       return true;
     };
@@ -79,7 +79,7 @@ bool ParseCliArgs(const std::vector<std::string>& argv, CliArgs* args, Error* er
       if (!take_value(&args->language)) return false;
       if (!IsLanguageCode(args->language))
         return BadArgument(err, "--language " + args->language,
-                           "expected a language code such as de or pt_BR");
+                           Tr("expected a language code such as de or pt_BR"));
     } else if (arg == "--lines") {
       if (!take_value(&args->options.lines_text)) return false;
       args->lines_given = true;
@@ -90,25 +90,25 @@ bool ParseCliArgs(const std::vector<std::string>& argv, CliArgs* args, Error* er
       if (!CheckWallpaperOption(args->options.wallpaper_text, arg, err)) return false;
     } else if (arg == "--from") {
       if (!take_path(&args->from)) return false;
-      if (args->from.empty()) return BadArgument(err, arg, "the file name is empty");
+      if (args->from.empty()) return BadArgument(err, arg, Tr("the file name is empty"));
     } else if (arg == "--work-folder") {
       if (!take_path(&args->work_folder)) return false;
-      if (args->work_folder.empty()) return BadArgument(err, arg, "the folder name is empty");
+      if (args->work_folder.empty()) return BadArgument(err, arg, Tr("the folder name is empty"));
     } else if (arg == "--output") {
       if (!take_path(&args->output)) return false;
-      if (args->output.empty()) return BadArgument(err, arg, "the file name is empty");
+      if (args->output.empty()) return BadArgument(err, arg, Tr("the file name is empty"));
     } else if (arg == "--preview") {
       if (!take_path(&args->preview)) return false;
-      if (args->preview.empty()) return BadArgument(err, arg, "the file name is empty");
+      if (args->preview.empty()) return BadArgument(err, arg, Tr("the file name is empty"));
     } else if (arg == "--dither") {
       // "--dither=no" must not turn it on.
-      if (has_inline_value) return BadArgument(err, argv[i], "it takes no value");
+      if (has_inline_value) return BadArgument(err, argv[i], Tr("it takes no value"));
       args->options.dither_on = true;
     } else if (arg == "--preview-colours") {
       std::string colours;
       if (!take_value(&colours)) return false;
       if (colours != "phone" && colours != "picture")
-        return BadArgument(err, "--preview-colours " + colours, "expected phone or picture");
+        return BadArgument(err, "--preview-colours " + colours, Tr("expected phone or picture"));
       args->preview_phone_colours = colours == "phone";
       if (look_option.empty()) look_option = arg;
     } else if (arg == "--preview-scale") {
@@ -117,15 +117,15 @@ bool ParseCliArgs(const std::vector<std::string>& argv, CliArgs* args, Error* er
       const bool digit = n.size() == 1 && n[0] >= '1' && n[0] <= '0' + kMaxPreviewScale;
       if (!digit)
         return BadArgument(err, "--preview-scale " + n,
-                           "the scale must be a whole number from 1 to " +
-                               std::to_string(kMaxPreviewScale));
+                           Tr("the scale must be a whole number from 1 to {1}",
+                              {std::to_string(kMaxPreviewScale)}));
       args->preview_scale = n[0] - '0';
       if (look_option.empty()) look_option = arg;
     } else if (arg == "--stamp") {
       std::string n;
       if (!take_value(&n)) return false;
       args->stamp = PaletteNumber(n);
-      if (!args->stamp) return BadArgument(err, "--stamp " + n, "the palette must be 1 to 4");
+      if (!args->stamp) return BadArgument(err, "--stamp " + n, Tr("the palette must be 1 to 4"));
     } else if (arg == "--palette" || arg.rfind("--palette=", 0) == 0) {
       std::string assignment;
       if (arg == "--palette") {
@@ -135,15 +135,15 @@ bool ParseCliArgs(const std::vector<std::string>& argv, CliArgs* args, Error* er
       }
       auto eq = assignment.find('=');
       if (eq == std::string::npos)
-        return BadArgument(err, "--palette " + assignment, "expected N=FILE, for example 1=photo.jpg");
+        return BadArgument(err, "--palette " + assignment, Tr("expected N=FILE, for example 1=photo.jpg"));
       int p = PaletteNumber(assignment.substr(0, eq));
-      if (!p) return BadArgument(err, "--palette " + assignment, "the palette must be 1 to 4");
-      if (eq + 1 == assignment.size()) return BadArgument(err, "--palette " + assignment, "the file name is empty");
+      if (!p) return BadArgument(err, "--palette " + assignment, Tr("the palette must be 1 to 4"));
+      if (eq + 1 == assignment.size()) return BadArgument(err, "--palette " + assignment, Tr("the file name is empty"));
       // One picture a palette: a second would silently win over the first.
       if (!args->pictures[p - 1].empty())
         return BadArgument(err, "--palette " + assignment,
-                           "palette " + std::to_string(p) + " already has '" +
-                               args->pictures[p - 1] + "'");
+                           Tr("palette {1} already has '{2}'",
+                              {std::to_string(p), args->pictures[p - 1]}));
       args->pictures[p - 1] = InPlatformSeparators(assignment.substr(eq + 1));
     } else if (arg == "--place" || arg.rfind("--place=", 0) == 0) {
       std::string assignment;
@@ -154,24 +154,24 @@ bool ParseCliArgs(const std::vector<std::string>& argv, CliArgs* args, Error* er
       }
       const auto eq = assignment.find('=');
       if (eq == std::string::npos)
-        return BadArgument(err, "--place " + assignment, "expected N=MODE, for example 1=fill");
+        return BadArgument(err, "--place " + assignment, Tr("expected N=MODE, for example 1=fill"));
       const int p = PaletteNumber(assignment.substr(0, eq));
-      if (!p) return BadArgument(err, "--place " + assignment, "the palette must be 1 to 4");
+      if (!p) return BadArgument(err, "--place " + assignment, Tr("the palette must be 1 to 4"));
       std::string reason;
       if (!ParsePlaceRequest(assignment.substr(eq + 1), &args->places[p - 1], &reason))
         return BadArgument(err, "--place " + assignment, reason);
     } else {
-      return BadArgument(err, argv[i], "unknown option (see --help)");
+      return BadArgument(err, argv[i], Tr("unknown option (see --help)"));
     }
   }
   // How the preview looks means nothing without one: most likely --preview
   // was forgotten.
   if (!look_option.empty() && args->preview.empty())
-    return BadArgument(err, look_option, "there is no --preview to apply it to");
+    return BadArgument(err, look_option, Tr("there is no --preview to apply it to"));
   for (int p = 1; p <= kPaletteCount; ++p) {
     const PlaceRequest& place = args->places[p - 1];
     if (args->pictures[p - 1].empty() && !(place.named && place.mode == PlaceMode::kCorner))
-      return BadArgument(err, "--place " + std::to_string(p), "no --palette picture to place on palette " + std::to_string(p));
+      return BadArgument(err, "--place " + std::to_string(p), Tr("no --palette picture to place on palette {1}", {std::to_string(p)}));
   }
   return true;
 }
@@ -233,7 +233,7 @@ int RunCli(const CliArgs& args, const std::string& program_folder, std::ostream&
   // What the arguments name is checked before anything is read or written.
   if (!args.work_folder.empty() && fs::exists(PathFromUtf8(absolute_work_folder), ec) &&
       !fs::is_directory(PathFromUtf8(absolute_work_folder), ec)) {
-    log << MakeError("use", args.work_folder, "it is not a folder").message << '\n';
+    log << MakeError("use", args.work_folder, Tr("it is not a folder")).message << '\n';
     return kCliBadArguments;
   }
   // A file of ours named by an option would be lost: told before any work.
@@ -360,6 +360,13 @@ int CliMain(const std::vector<std::string>& argv, const std::string& program_fol
   if (argv.empty()) {
     log << CliUsage(Tr);
     return kCliBadArguments;
+  }
+  // --language holds for what is said about the arguments too.
+  for (std::size_t i = 0; i < argv.size(); ++i) {
+    const std::string code = argv[i].rfind("--language=", 0) == 0 ? argv[i].substr(11)
+                             : argv[i] == "--language" && i + 1 < argv.size() ? argv[i + 1]
+                                                                            : "";
+    if (IsLanguageCode(code)) SetLanguage(code);
   }
   CliArgs args;
   Error err;

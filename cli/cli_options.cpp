@@ -24,19 +24,29 @@ std::string Plain(std::string_view text) {
   return out;
 }
 
+// How many characters UTF-8 `text` holds: its bytes that start one.
+std::size_t Characters(std::string_view text) {
+  std::size_t n = 0;
+  for (unsigned char c : text) n += (c & 0xC0) != 0x80;
+  return n;
+}
+
 // `text` broken at spaces into lines of at most `width` characters after
 // `indent` (a longer word stands alone), each line after the first indented.
 std::string Wrapped(const std::string& text, std::size_t indent, std::size_t width) {
   std::string out, line;
-  std::size_t start = 0;
+  std::size_t start = 0, line_width = 0;
   while (start < text.size()) {
     std::size_t end = text.find(' ', start);
     if (end == std::string::npos) end = text.size();
     const std::string word = text.substr(start, end - start);
-    if (!line.empty() && line.size() + 1 + word.size() > width) {
+    const std::size_t word_width = Characters(word);
+    if (!line.empty() && line_width + 1 + word_width > width) {
       out += line + "\n" + std::string(indent, ' ');
       line.clear();
+      line_width = 0;
     }
+    line_width += (line.empty() ? 0 : 1) + word_width;
     line += (line.empty() ? "" : " ") + word;
     start = end + 1;
   }
@@ -98,15 +108,16 @@ std::string CliUsage(const char* (*translate)(const char*)) {
       line.clear();
     }
     line.resize(column, ' ');
-    out += line + Wrapped(Plain(option.help), column, kUsageWidth - column);
+    out += line + Wrapped(Plain(Tr(option.help)), column, kUsageWidth - column);
   }
-  out +=
-      "\n"
-      "Exit codes: 0 done, 2 bad arguments or none, 3 unreadable picture or theme,\n"
-      "4 export failed, 5 the program's own files (assets, companion files, bmconv,\n"
-      "makesis) are missing; stopped during the export by SIGHUP, SIGINT (Ctrl-C) or\n"
-      "SIGTERM: 129, 130, 143, once the converters are stopped and the working files\n"
-      "removed.\n";
+  // Broken into lines of at most 80 columns, as the paragraph above.
+  out += "\n";
+  out += Tr("Exit codes: 0 done, 2 bad arguments or none, 3 unreadable picture or theme,\n"
+            "4 export failed, 5 the program's own files (assets, companion files, bmconv,\n"
+            "makesis) are missing; stopped during the export by SIGHUP, SIGINT (Ctrl-C) or\n"
+            "SIGTERM: 129, 130, 143, once the converters are stopped and the working files\n"
+            "removed.");
+  out += "\n";
   return out;
 }
 

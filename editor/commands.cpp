@@ -4,6 +4,7 @@
 
 #include "editor/placement.h"
 #include "raster/phone_colours.h"
+#include "os/translate.h"
 
 namespace sz {
 
@@ -44,7 +45,7 @@ void TransparentCopy(HDC& dst, HDC& src, std::int16_t& x, std::int16_t& y, std::
 bool ImportPicture(Theme& theme, int palette, const std::string& path, const Options& options,
                    Error* err) {
   if (palette < 1 || palette > kPaletteCount)
-    return Fail(err, "import", path, "there is no palette " + std::to_string(palette));
+    return Fail(err, "import", path, Tr("there is no palette {1}", {std::to_string(palette)}));
   auto file = PictureFile::Open(path, err);
   if (!file) return false;
   Surface& screen = theme.screen(palette);
@@ -100,8 +101,11 @@ void DrawBanner(Theme& theme, int palette) {
 }
 
 bool StampBanner(Theme& theme, int palette, Error* err) {
+  // Translators: a palette's number where a file's name stands, as in:
+  // Couldn't stamp 'palette 5': there is no such palette
   if (palette < 1 || palette > kPaletteCount)
-    return Fail(err, "stamp", "palette " + std::to_string(palette), "there is no such palette");
+    return Fail(err, "stamp", Tr("palette {1}", {std::to_string(palette)}),
+                Tr("there is no such palette"));
   DrawBanner(theme, palette);
   // Always the "Beach" screen's stored picture, whichever palette was stamped.
   return theme.screen(2).SaveStoredPicture(theme.work_folder + kBannerStampFile, err);

@@ -8,6 +8,7 @@
 #include "raster/raster.h"
 #include "pictures/resample.h"
 #include "pictures/surface.h"
+#include "os/translate.h"
 
 namespace sz {
 namespace {
@@ -114,15 +115,17 @@ bool ParsePlaceRequest(const std::string& text, PlaceRequest* request, std::stri
   if (b == std::string::npos || text.find(',', b + 1) != std::string::npos ||
       !ParseNumber(text.substr(0, a), &p.x) || !ParseNumber(text.substr(a + 1, b - a - 1), &p.y) ||
       !ParseNumber(text.substr(b + 1), &p.scale)) {
-    *reason = "expected corner, fill, fit, centre or X,Y,SCALE";
+    // Translators: corner, fill, fit and centre are typed as they are.
+    *reason = Tr("expected corner, fill, fit, centre or X,Y,SCALE");
     return false;
   }
   if (!(p.scale > 0 && p.scale <= kMaxPlaceScale)) {
-    *reason = "the scale must be more than 0 and at most " + std::to_string(static_cast<int>(kMaxPlaceScale));
+    *reason = Tr("the scale must be more than 0 and at most {1}",
+                 {std::to_string(static_cast<int>(kMaxPlaceScale))});
     return false;
   }
   if (std::abs(p.x) > kMaxPictureSide * 2.0 || std::abs(p.y) > kMaxPictureSide * 2.0) {
-    *reason = "the position lies too far from the picture";
+    *reason = Tr("the position lies too far from the picture");
     return false;
   }
   *request = {false, PlaceMode::kCorner, p};
@@ -142,7 +145,7 @@ void PlacedPicture::Reset(std::shared_ptr<const PictureFile> file) {
 
 bool PlacedPicture::Compose(const Placement& placement, Image* screen, Error* err,
                             ScreenRect* covered) {
-  if (!file_) return Fail(err, "place", "the screen", "no picture was imported into it");
+  if (!file_) return Fail(err, "place", Tr("the screen"), Tr("no picture was imported into it"));
   const int scaled_width = ScaledSide(file_->width(), placement.scale);
   const int scaled_height = ScaledSide(file_->height(), placement.scale);
   // Screen pixel (sx, sy) shows scaled pixel (sx + ox, sy + oy).
@@ -208,10 +211,12 @@ namespace {
 bool ComposeAt(Theme& theme, int palette, const Placement& placement, const Options& options,
                Image* out, Error* err) {
   if (palette < 1 || palette > kPaletteCount)
-    return Fail(err, "place", "palette " + std::to_string(palette), "there is no such palette");
+    return Fail(err, "place", Tr("palette {1}", {std::to_string(palette)}),
+                Tr("there is no such palette"));
   PlacedPicture& placed = theme.placed(palette);
   if (placed.empty())
-    return Fail(err, "place", "palette " + std::to_string(palette), "no picture was imported into it");
+    return Fail(err, "place", Tr("palette {1}", {std::to_string(palette)}),
+                Tr("no picture was imported into it"));
   ScreenRect covered;
   if (!placed.Compose(placement, out, err, &covered)) return false;
   if (options.dither()) DitherPictureArea(out, covered);

@@ -1,6 +1,7 @@
 #include "editor/theme.h"
 
 #include "editor/placement.h"
+#include "os/translate.h"
 
 namespace sz {
 
@@ -23,9 +24,9 @@ std::unique_ptr<Surface> LoadAsset(const std::string& path, int width, int heigh
   if (!file) return nullptr;
   if ((width && file->width() != width) || (height && file->height() != height)) {
     Fail(err, "load", path,
-         "expected a picture of " + std::to_string(width) + " x " + std::to_string(height) +
-             " pixels, found " + std::to_string(file->width()) + " x " +
-             std::to_string(file->height()));
+         Tr("expected a picture of {1} x {2} pixels, found {3} x {4}",
+            {std::to_string(width), std::to_string(height), std::to_string(file->width()),
+             std::to_string(file->height())}));
     return nullptr;
   }
   auto surface = std::make_unique<Surface>(file->width() + 2, file->height() + 2);

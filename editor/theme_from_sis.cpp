@@ -9,6 +9,7 @@
 #include "raster/raster.h"
 #include "tools/bmconv/mbm.h"
 #include "tools/makesis/sis_reader.h"
+#include "os/translate.h"
 
 namespace sz {
 
@@ -38,13 +39,12 @@ std::string LastElement(const std::string& path) {
 
 std::string WallpaperName(int palette) { return "Wallpaper" + std::to_string(palette) + ".mbm"; }
 
-std::string DepthText(const MbmMode& mode) {
-  return std::to_string(mode.bits_per_pixel) + "-bit " + (mode.colour ? "colour" : "grey");
-}
-
+// "176 x 68 pixels at 24-bit colour", for a reason.
 std::string SizeText(const MbmBitmap& b) {
-  return std::to_string(b.width) + " x " + std::to_string(b.height) + " pixels at " +
-         DepthText(b.mode);
+  const std::initializer_list<std::string_view> values = {
+      std::to_string(b.width), std::to_string(b.height), std::to_string(b.mode.bits_per_pixel)};
+  return b.mode.colour ? Tr("{1} x {2} pixels at {3}-bit colour", values)
+                       : Tr("{1} x {2} pixels at {3}-bit grey", values);
 }
 
 class Reader {
@@ -56,12 +56,13 @@ class Reader {
     SisContents sis;
     std::string why;
     if (!ReadSisLayout(file, &sis, &why, kMaxThemeLayoutBytes))
-      return Bad("it is not a readable installation file (" + why + ")");
+      return Bad(Tr("it is not a readable installation file ({1})", {why}));
     file_ = &file;
     sis_ = &sis;
     if (!sis.crc_ok || !sis.uid_checksum_ok)
-      return Bad(std::string("the installation file is damaged: its ") +
-                 (sis.crc_ok ? "UID checksum" : "CRC") + " does not match its content");
+      return Bad(sis.crc_ok
+                     ? Tr("the installation file is damaged: its UID checksum does not match its content")
+                     : Tr("the installation file is damaged: its CRC does not match its content"));
     // Records are stored in reverse script order; the script's first line
     // for a name wins.
     for (auto r = sis.records.rbegin(); r != sis.records.rend(); ++r) {
@@ -71,22 +72,24 @@ class Reader {
     }
 
     const SisRecord* eidpic = Find("eidpic.mbm");
-    if (!eidpic) return Bad("it installs no EidPic.mbm (the top pictures), so it is not a theme");
+    if (!eidpic) return Bad(Tr("it installs no EidPic.mbm (the top pictures), so it is not a theme"));
     // Every size is checked from the headers before a pixel is decoded.
     Bytes mbm;
     std::vector<std::uint32_t> offsets;
     if (!ReadMbmFile(*eidpic, "EidPic.mbm", &mbm, &offsets)) return false;
     if (offsets.size() != kEidPicBitmapCount)
-      return Bad("EidPic.mbm holds " + std::to_string(offsets.size()) + " bitmaps; expected " +
-                 std::to_string(kEidPicBitmapCount) + " (the banner and the four top pictures)");
+      return Bad(TrCount("EidPic.mbm holds {1} bitmap; expected {2} (the banner and the four top pictures)",
+                         "EidPic.mbm holds {1} bitmaps; expected {2} (the banner and the four top pictures)",
+                         offsets.size(),
+                         {std::to_string(offsets.size()), std::to_string(kEidPicBitmapCount)}));
     std::array<MbmBitmap, kEidPicBitmapCount> tops;  // the banner is not read back
     for (int p = 1; p <= kPaletteCount; ++p) {
       MbmBitmap& top = tops[p];
       if (!Header(mbm, offsets, p, "EidPic.mbm", &top)) return false;
       if (top.width != kScreenWidth || top.height != kTopBandHeight ||
           top.mode != MbmMode{kThemeBitsPerPixel, true})
-        return Bad("top picture " + std::to_string(p) + " in EidPic.mbm is " + SizeText(top) +
-                   "; expected 176 x 68 pixels at 24-bit colour");
+        return Bad(Tr("top picture {1} in EidPic.mbm is {2}; expected 176 x 68 pixels at 24-bit colour",
+                      {std::to_string(p), SizeText(top)}));
       if (!Decode(mbm, offsets, p, "EidPic.mbm", &top)) return false;
     }
 
@@ -94,24 +97,25 @@ class Reader {
     for (int p = 1; p <= kPaletteCount; ++p) {
       const SisRecord* record = Find(Lower(WallpaperName(p)));
       if (!record)
-        return Bad("it installs no " + WallpaperName(p) + " (the wallpaper of palette " +
-                   std::to_string(p) + ")");
+        return Bad(Tr("it installs no {1} (the wallpaper of palette {2})",
+                      {WallpaperName(p), std::to_string(p)}));
       if (!ReadMbmFile(*record, WallpaperName(p), &mbm, &offsets)) return false;
-      if (offsets.empty()) return Bad(WallpaperName(p) + " holds no bitmap");
+      if (offsets.empty()) return Bad(Tr("{1} holds no bitmap", {WallpaperName(p)}));
       // Only the first bitmap: the wallpaper.
       MbmBitmap& wallpaper = wallpapers[p - 1];
       if (!Header(mbm, offsets, 0, WallpaperName(p), &wallpaper)) return false;
       if ((wallpaper.width != kScreenWidth && wallpaper.width != kNarrowWallpaperWidth) ||
           wallpaper.height != kWallpaperHeight ||
           wallpaper.mode != MbmMode{kThemeBitsPerPixel, true})
-        return Bad("the wallpaper in " + WallpaperName(p) + " is " + SizeText(wallpaper) +
-                   "; expected 176 x 132 (lines off) or 174 x 132 (lines on) at 24-bit colour");
+        return Bad(Tr("the wallpaper in {1} is {2}; expected 176 x 132 (lines off) or 174 x 132 "
+                      "(lines on) at 24-bit colour",
+                      {WallpaperName(p), SizeText(wallpaper)}));
       if (!Decode(mbm, offsets, 0, WallpaperName(p), &wallpaper)) return false;
       if (wallpaper.width != wallpapers[0].width)
-        return Bad("the wallpaper in " + WallpaperName(p) + " is " +
-                   std::to_string(wallpaper.width) + " wide but the one in Wallpaper1.mbm is " +
-                   std::to_string(wallpapers[0].width) +
-                   ": lines around are on for all four or for none");
+        return Bad(Tr("the wallpaper in {1} is {2} wide but the one in Wallpaper1.mbm is {3}: "
+                      "lines around are on for all four or for none",
+                      {WallpaperName(p), std::to_string(wallpaper.width),
+                       std::to_string(wallpapers[0].width)}));
     }
 
     int background = 0;
@@ -138,6 +142,10 @@ class Reader {
     return Fail(err_, "open", path_, reason, ErrorCode::kBadData);
   }
 
+  bool NotMbm(const std::string& name, const std::string& why) {
+    return Bad(Tr("{1} in it is not a readable multi-bitmap file ({2})", {name, why}));
+  }
+
   const SisRecord* Find(const std::string& lower_name) const {
     auto it = files_.find(lower_name);
     return it == files_.end() ? nullptr : it->second;
@@ -149,23 +157,22 @@ class Reader {
                    std::vector<std::uint32_t>* offsets) {
     std::string why;
     if (!ReadSisBlob(*file_, *sis_, record.blobs.front(), kMaxThemeMbmBytes, mbm, &why))
-      return Bad(name + " in it cannot be read: its data " + why);
-    if (!ReadMbmTrailer(*mbm, offsets, &why))
-      return Bad(name + " in it is not a readable multi-bitmap file (" + why + ")");
+      // Translators: {2} says what is wrong with the file's data
+      // ("inflates to 10 bytes, not 20").
+      return Bad(Tr("{1} in it cannot be read: its data {2}", {name, why}));
+    if (!ReadMbmTrailer(*mbm, offsets, &why)) return NotMbm(name, why);
     return true;
   }
   bool Header(const Bytes& mbm, const std::vector<std::uint32_t>& offsets, std::size_t index,
               const std::string& name, MbmBitmap* bm) {
     std::string why;
-    if (!ReadMbmHeader(mbm, offsets[index], index, bm, &why))
-      return Bad(name + " in it is not a readable multi-bitmap file (" + why + ")");
+    if (!ReadMbmHeader(mbm, offsets[index], index, bm, &why)) return NotMbm(name, why);
     return true;
   }
   bool Decode(const Bytes& mbm, const std::vector<std::uint32_t>& offsets, std::size_t index,
               const std::string& name, MbmBitmap* bm) {
     std::string why;
-    if (!DecodeMbmBitmap(mbm, offsets[index], index, true, bm, &why))
-      return Bad(name + " in it is not a readable multi-bitmap file (" + why + ")");
+    if (!DecodeMbmBitmap(mbm, offsets[index], index, true, bm, &why)) return NotMbm(name, why);
     return true;
   }
 
@@ -177,8 +184,8 @@ class Reader {
   bool FindBackground(int* palette) {
     const SisRecord* record = Find("backgroundimage.mbm");
     if (!record)
-      return Bad("it installs no background image (c:\\system\\data\\Backgroundimage.mbm), so the "
-                 "wallpaper to install is unknown");
+      return Bad(Tr("it installs no background image (c:\\system\\data\\Backgroundimage.mbm), so "
+                    "the wallpaper to install is unknown"));
     std::string source = LastElement(record->source);
     while (!source.empty() && source.back() >= '0' && source.back() <= '9' &&
            source.size() > Lower(WallpaperName(1)).size())
@@ -188,14 +195,14 @@ class Reader {
     Bytes background, wallpaper;
     std::string why;
     if (!ReadSisBlob(*file_, *sis_, record->blobs.front(), kMaxThemeMbmBytes, &background, &why))
-      return Bad("Backgroundimage.mbm in it cannot be read: its data " + why);
+      return Bad(Tr("{1} in it cannot be read: its data {2}", {"Backgroundimage.mbm", why}));
     for (int p = 1; p <= kPaletteCount; ++p) {
       const SisRecord* candidate = Find(Lower(WallpaperName(p)));
       if (ReadSisBlob(*file_, *sis_, candidate->blobs.front(), kMaxThemeMbmBytes, &wallpaper, &why) &&
           wallpaper == background)
         return *palette = p, true;
     }
-    return Bad("its background image is none of Wallpaper1.mbm to Wallpaper4.mbm");
+    return Bad(Tr("its background image is none of Wallpaper1.mbm to Wallpaper4.mbm"));
   }
 
   const Bytes* file_ = nullptr;

@@ -16,6 +16,7 @@
 #include "raster/raster.h"
 #include "os/utf8_path.h"
 #include "tools/makesis/sis_reader.h"
+#include "os/translate.h"
 
 namespace sz {
 
@@ -74,18 +75,24 @@ std::string Capped(const std::string& said) {
   const bool at_line_end = cut != std::string::npos && cut != 0;
   if (!at_line_end) cut = kMaxToolOutputInMessage;
   const std::size_t left = said.size() - cut - (at_line_end ? 1 : 0);
-  return said.substr(0, cut) + "\n[" + std::to_string(left) + " more bytes of output]";
+  return said.substr(0, cut) + "\n[" +
+         TrCount("{1} more byte of output", "{1} more bytes of output", left, {std::to_string(left)}) +
+         "]";
 }
 
 // "2 minutes", "1 second", "300 ms": a time limit for a message.
 std::string DurationText(std::chrono::milliseconds duration) {
-  const auto plural = [](long long n, const char* unit) {
-    return std::to_string(n) + " " + unit + (n == 1 ? "" : "s");
-  };
   const long long ms = duration.count();
-  if (ms > 0 && ms % 60000 == 0) return plural(ms / 60000, "minute");
-  if (ms > 0 && ms % 1000 == 0) return plural(ms / 1000, "second");
-  return std::to_string(ms) + " ms";
+  if (ms > 0 && ms % 60000 == 0) {
+    const unsigned long n = static_cast<unsigned long>(ms / 60000);
+    return TrCount("{1} minute", "{1} minutes", n, {std::to_string(n)});
+  }
+  if (ms > 0 && ms % 1000 == 0) {
+    const unsigned long n = static_cast<unsigned long>(ms / 1000);
+    return TrCount("{1} second", "{1} seconds", n, {std::to_string(n)});
+  }
+  // Translators: milliseconds.
+  return Tr("{1} ms", {std::to_string(ms)});
 }
 
 class Pipeline {
@@ -107,12 +114,12 @@ class Pipeline {
     // is held: unguarded, it could break a run the lock failed to see.
     FolderLock lock;
     Error err;
-    switch (lock.TryAcquire(w_, kWorkFolderLockFile, "lock", &err)) {
+    switch (lock.TryAcquire(w_, kWorkFolderLockFile, ErrorVerb("lock"), &err)) {
       case LockOutcome::kAcquired:
         break;
       case LockOutcome::kContended:
         result_.message = MakeError("save", theme_.work_folder,
-                                    "another Save SIS is running there", ErrorCode::kBusy)
+                                    Tr("another Save SIS is running there"), ErrorCode::kBusy)
                               .message;
         return std::move(result_);
       case LockOutcome::kUnavailable:
@@ -143,8 +150,8 @@ class Pipeline {
  private:
   void Progress(ExportStep step, const std::string& what) {
     if (setup_.progress)
-      setup_.progress("[" + std::to_string(static_cast<int>(step)) + "/" +
-                      std::to_string(kExportStepCount) + "] " + what);
+      setup_.progress(Tr("[{1}/{2}] {3}", {std::to_string(static_cast<int>(step)),
+                                           std::to_string(kExportStepCount), what}));
   }
 
   // False, the export marked as stopped in `step`, once a stop is
@@ -157,7 +164,7 @@ class Pipeline {
   bool Stopped(ExportStep step) {
     result_.stopped = true;
     return Failed(step, MakeError("build", w_ + kInstallationFile,
-                                  "Save SIS was stopped before it was finished"));
+                                  Tr("Save SIS was stopped before it was finished")));
   }
 
   bool Failed(ExportStep step, const Error& err, std::string tool_output = "") {
@@ -191,7 +198,7 @@ class Pipeline {
 
   // Step 1.
   bool SaveBanner() {
-    Progress(ExportStep::kSaveBanner, "save the banner as EidPic0.bmp");
+    Progress(ExportStep::kSaveBanner, Tr("save the banner as EidPic0.bmp"));
     Error err;
     if (!SaveStored(theme_.banner(), w_ + "EidPic0.bmp", disk_, &err))
       return Failed(ExportStep::kSaveBanner, err);
@@ -202,9 +209,9 @@ class Pipeline {
   // separator row, as "EidPic<p>.bmp".
   bool SaveTops() {
     Surface& canvas = theme_.work_canvas();
-    Progress(ExportStep::kSizeCanvasForTops, "size the work canvas to 176 x 68");
+    Progress(ExportStep::kSizeCanvasForTops, Tr("size the work canvas to 176 x 68"));
     canvas.SetOuterSize(kTopCanvasOuterWidth, kTopCanvasOuterHeight);
-    Progress(ExportStep::kSaveTops, "save the top pictures EidPic1.bmp to EidPic4.bmp");
+    Progress(ExportStep::kSaveTops, Tr("save the top pictures EidPic1.bmp to EidPic4.bmp"));
     for (int p = 1; p <= kPaletteCount; ++p) {
       BitBlt(canvas.dc(), 0, 0, kScreenWidth, kTopBandHeight, theme_.screen(p).dc(), 0, 0,
              SRCCOPY);
@@ -222,10 +229,10 @@ class Pipeline {
     Surface& canvas = theme_.work_canvas();
     const bool narrow = LinesOn(options_);
     Progress(ExportStep::kSizeCanvasForWallpapers,
-             narrow ? "size the work canvas to 174 x 132" : "size the work canvas to 176 x 132");
+             narrow ? Tr("size the work canvas to 174 x 132") : Tr("size the work canvas to 176 x 132"));
     canvas.SetOuterSize(narrow ? kNarrowWallpaperWidth + 2 : kScreenWidth + 2,
                         kWallpaperCanvasOuterHeight);
-    Progress(ExportStep::kSaveWallpapers, "save the wallpapers wallpaper1.bmp to wallpaper4.bmp");
+    Progress(ExportStep::kSaveWallpapers, Tr("save the wallpapers wallpaper1.bmp to wallpaper4.bmp"));
     for (int p = 1; p <= kPaletteCount; ++p) {
       if (LinesOn(options_))
         BitBlt(canvas.dc(), 0, 0, kNarrowWallpaperWidth, kWallpaperHeight, theme_.screen(p).dc(),
@@ -269,7 +276,7 @@ class Pipeline {
          it.increment(ec)) {
       if (!IsSetAsideName(Utf8FromPath(it->path().filename()), name)) continue;
       Error err;
-      if (!PutFileBack(Utf8FromPath(it->path()), Utf8FromPath(target), "restore", &err))
+      if (!PutFileBack(Utf8FromPath(it->path()), Utf8FromPath(target), ErrorVerb("restore"), &err))
         result_.warnings.push_back(err.message);
       break;
     }
@@ -293,25 +300,25 @@ class Pipeline {
     if (!run.started) {
       std::string reason = run.failure;
       if (run.failure_code == ErrorCode::kNotFound)
-        reason += " beside the program ('" +
-                  (setup_.program_folder.empty() ? ThisProgramFolder() : setup_.program_folder) +
-                  "'), in the work folder or on the search path";
+        reason = Tr("no such program beside the program ('{1}'), in the work folder or on the "
+                    "search path",
+                    {setup_.program_folder.empty() ? ThisProgramFolder() : setup_.program_folder});
       return Failed(step, MakeError("run", tool, reason, run.failure_code));
     }
     if (run.stopped) return Stopped(step);
     const std::string said = Capped(Tidy(run.output));
     if (run.timed_out || run.signal != 0 || run.exit_code != 0) {
       std::string reason =
-          run.timed_out ? tool + " did not finish within " + DurationText(setup_.tool_time_limit) +
-                              " and was stopped"
-          : run.signal != 0 ? tool + " was killed by signal " + std::to_string(run.signal)
-                            : tool + " ended with exit code " + std::to_string(run.exit_code);
+          run.timed_out ? Tr("{1} did not finish within {2} and was stopped",
+                             {tool, DurationText(setup_.tool_time_limit)})
+          : run.signal != 0 ? Tr("{1} was killed by signal {2}", {tool, std::to_string(run.signal)})
+                            : Tr("{1} ended with exit code {2}", {tool, std::to_string(run.exit_code)});
       if (!said.empty()) reason += ":\n" + said;
       return Failed(step, MakeError(verb, output_path, reason), run.output);
     }
     const std::optional<FileStamp> after = disk_.Stamp(output_path);
     if (!after || after == before) {
-      std::string reason = tool + " reported success but did not write it";
+      std::string reason = Tr("{1} reported success but did not write it", {tool});
       if (!said.empty()) reason += ":\n" + said;
       return Failed(step, MakeError(verb, output_path, reason), run.output);
     }
@@ -335,7 +342,7 @@ class Pipeline {
     return RunTool(ExportStep::kConvertIdlePictures,
                    "bmconv.exe EidPic.mbm /c24EidPic0.bmp /c24EidPic1.bmp /c24EidPic2.bmp "
                    "/c24EidPic3.bmp /c24EidPic4.bmp",
-                   "EidPic.mbm", "convert", true);
+                   "EidPic.mbm", ErrorVerb("convert"), true);
   }
 
   // Step 7: each wallpaper in colour, then the banner at bmconv's default
@@ -345,7 +352,7 @@ class Pipeline {
       const std::string n = std::to_string(k);
       if (!RunTool(ExportStep::kConvertWallpapers,
                    "bmconv.exe wallpaper" + n + ".mbm /c24wallpaper" + n + ".bmp EidPic0.bmp",
-                   "wallpaper" + n + ".mbm", "convert", true))
+                   "wallpaper" + n + ".mbm", ErrorVerb("convert"), true))
         return false;
     }
     return true;
@@ -354,10 +361,10 @@ class Pipeline {
   // Steps 8 and 9.
   bool WriteTexts() {
     Error err;
-    Progress(ExportStep::kWritePackageScript, std::string("write ") + kPackageScriptFile);
+    Progress(ExportStep::kWritePackageScript, Tr("write {1}", {kPackageScriptFile}));
     if (!WritePackageScript(w_, options_, &err, disk_))
       return Failed(ExportStep::kWritePackageScript, err);
-    Progress(ExportStep::kWriteInstallNotes, std::string("write ") + kInstallNotesFile);
+    Progress(ExportStep::kWriteInstallNotes, Tr("write {1}", {kInstallNotesFile}));
     if (!WriteInstallNotes(w_, &err, disk_)) return Failed(ExportStep::kWriteInstallNotes, err);
     return true;
   }
@@ -377,7 +384,7 @@ class Pipeline {
     const std::string kept = SavesElsewhere() ? setup_.save_as : target;
     if (IsReadOnlyFile(kept))
       return Failed(ExportStep::kBuildPackage,
-                    MakeError("write", kept, "the file is read-only", ErrorCode::kPermission));
+                    MakeError("write", kept, Tr("the file is read-only"), ErrorCode::kPermission));
     if (!SetFileAside(target, &aside, "build", &err))
       return Failed(ExportStep::kBuildPackage, err);
     bool ok = RunTool(ExportStep::kBuildPackage,
@@ -390,8 +397,8 @@ class Pipeline {
       ok = SaveAs();
       std::error_code ignored;
       std::filesystem::remove(PathFromUtf8(target), ignored);
-      if (!aside.empty() && !PutFileBack(aside, target, "restore", &err))
-        result_.warnings.push_back(err.message + "; the earlier file is '" + aside + "'");
+      if (!aside.empty() && !PutFileBack(aside, target, ErrorVerb("restore"), &err))
+        result_.warnings.push_back(Tr("{1}; the earlier file is '{2}'", {err.message, aside}));
       return ok;
     }
     if (ok) {
@@ -411,8 +418,8 @@ class Pipeline {
     std::error_code ignored;
     if (aside.empty())
       std::filesystem::remove(PathFromUtf8(target), ignored);
-    else if (!PutFileBack(aside, target, "restore", &err))
-      result_.warnings.push_back(err.message + "; the earlier file is '" + aside + "'");
+    else if (!PutFileBack(aside, target, ErrorVerb("restore"), &err))
+      result_.warnings.push_back(Tr("{1}; the earlier file is '{2}'", {err.message, aside}));
     ExplainWallpaper();
     return false;
   }
@@ -428,10 +435,9 @@ class Pipeline {
                                  wallpaper[0] <= '0' + kPaletteCount;
     if (!names_wallpaper && !result_.tool_output.empty()) {
       result_.message = MakeError("build", w_ + kInstallationFile,
-                                  "\"" + setup_.wallpaper_field +
-                                      "\" must be 1, 2, 3 or 4, the palette whose wallpaper "
-                                      "becomes the phone's background; '" + wallpaper +
-                                      "' names none")
+                                  Tr("\"{1}\" must be 1, 2, 3 or 4, the palette whose wallpaper "
+                                     "becomes the phone's background; '{2}' names none",
+                                     {setup_.wallpaper_field, wallpaper}))
                             .message;
       result_.output_apart = true;
     }
@@ -462,12 +468,12 @@ class Pipeline {
 
   // What is wrong with a package that was read whole: empty when nothing is.
   static std::string DamageIn(const SisContents& sis) {
-    if (!sis.crc_ok) return "its CRC does not match";
-    if (!sis.uid_checksum_ok) return "its UID checksum does not match";
+    if (!sis.crc_ok) return Tr("its CRC does not match");
+    if (!sis.uid_checksum_ok) return Tr("its UID checksum does not match");
     std::string why;
     for (const SisRecord& record : sis.records)
       if ((record.type == kRecFile || record.type == kRecLanguageFile) && record.blobs.empty())
-        why = "'" + record.destination + "' has no data";
+        why = Tr("'{1}' has no data", {record.destination});
     return why;
   }
 
@@ -485,22 +491,22 @@ class Pipeline {
     if (why.empty()) return true;
     return Failed(ExportStep::kBuildPackage,
                   MakeError("build", path,
-                            ToolDisplayName("makesis.exe") +
-                                " reported success but the file is damaged: " + why,
+                            Tr("{1} reported success but the file is damaged: {2}",
+                               {ToolDisplayName("makesis.exe"), why}),
                             ErrorCode::kBadData));
   }
 
   // Step 11, whatever happened before. What it cannot do only warns: the
   // installation file, if made, is good.
   void CleanUp() {
-    Progress(ExportStep::kCleanup, std::string("clean up with ") + kCleanupScriptFile);
+    Progress(ExportStep::kCleanup, Tr("clean up with {1}", {kCleanupScriptFile}));
     Error err;
     if (!Cleanup(w_, runner_, &err, disk_)) result_.warnings.push_back(err.message);
     for (const char* name : kCleanupTargets) {
       const std::string path = w_ + name;
       // The manifest is hidden and system where it exists, and meant to stay.
       if (disk_.Stamp(path) && !IsHiddenOrSystemFile(path))
-        result_.warnings.push_back(MakeError("delete", path, "the clean-up left it behind").message);
+        result_.warnings.push_back(MakeError("delete", path, Tr("the clean-up left it behind")).message);
     }
   }
 
@@ -519,17 +525,19 @@ class Pipeline {
 const char* ExportStepName(ExportStep step) {
   switch (step) {
     case ExportStep::kNone: return "none";
-    case ExportStep::kSaveBanner: return "save the banner";
-    case ExportStep::kSizeCanvasForTops: return "size the work canvas for the top pictures";
-    case ExportStep::kSaveTops: return "save the top pictures";
-    case ExportStep::kSizeCanvasForWallpapers: return "size the work canvas for the wallpapers";
-    case ExportStep::kSaveWallpapers: return "save the wallpapers";
-    case ExportStep::kConvertIdlePictures: return "convert the idle pictures";
-    case ExportStep::kConvertWallpapers: return "convert the wallpapers";
-    case ExportStep::kWritePackageScript: return "write the package script";
-    case ExportStep::kWriteInstallNotes: return "write the install notes";
-    case ExportStep::kBuildPackage: return "build the installation file";
-    case ExportStep::kCleanup: return "clean up";
+    // Translators: a step of Save SIS, as in: Save SIS failed at step 3 of
+    // 11 (save the top pictures).
+    case ExportStep::kSaveBanner: return Tr("save the banner");
+    case ExportStep::kSizeCanvasForTops: return Tr("size the work canvas for the top pictures");
+    case ExportStep::kSaveTops: return Tr("save the top pictures");
+    case ExportStep::kSizeCanvasForWallpapers: return Tr("size the work canvas for the wallpapers");
+    case ExportStep::kSaveWallpapers: return Tr("save the wallpapers");
+    case ExportStep::kConvertIdlePictures: return Tr("convert the idle pictures");
+    case ExportStep::kConvertWallpapers: return Tr("convert the wallpapers");
+    case ExportStep::kWritePackageScript: return Tr("write the package script");
+    case ExportStep::kWriteInstallNotes: return Tr("write the install notes");
+    case ExportStep::kBuildPackage: return Tr("build the installation file");
+    case ExportStep::kCleanup: return Tr("clean up");
   }
   return "unknown step";
 }
@@ -567,15 +575,15 @@ bool CheckProgramFiles(const std::string& program_folder, const std::string& wor
     if (!fs::is_regular_file(PathFromUtf8(work + name), ec) &&
         !fs::is_regular_file(PathFromUtf8(program + name), ec))
       return Fail(err, "find", program + name,
-                  "the package needs it, in the work folder or beside the program",
+                  Tr("the package needs it, in the work folder or beside the program"),
                   ErrorCode::kNotFound);
   }
   // As the export's command lines name them.
   for (const char* tool : {"bmconv.exe", "makesis.exe"}) {
     if (FindProgram(tool, program, work).empty())
       return Fail(err, "find", program + ToolDisplayName(tool),
-                  "Save SIS runs it; it is looked for beside the program, in the work folder "
-                  "and on the search path",
+                  Tr("Save SIS runs it; it is looked for beside the program, in the work folder "
+                     "and on the search path"),
                   ErrorCode::kNotFound);
   }
   return true;
@@ -615,8 +623,9 @@ bool CheckNotWorkingFile(const std::string& verb, const std::string& subject,
   const std::string own = WorkingNameOf(file, work_folder, stamp);
   if (own.empty() || own == allowed) return true;
   return Fail(err, verb, subject,
-              "it names '" + own +
-                  "' in the work folder, which Save SIS writes or removes; choose another name");
+              Tr("it names '{1}' in the work folder, which Save SIS writes or removes; choose "
+                 "another name",
+                 {own}));
 }
 
 }  // namespace sz

@@ -49,7 +49,7 @@ constexpr int kExportStepCount = 11;
 // runs there; a dot file, hidden on Windows, so the clean-up leaves it.
 inline constexpr const char* kWorkFolderLockFile = ".skinwright.lock";
 
-// What the step does, for messages: "save the banner", "run makesis", ...
+// What the step does, for messages, in the user's language: "save the banner", ...
 const char* ExportStepName(ExportStep step);
 
 struct ExportResult {

@@ -2,6 +2,7 @@
 
 #include "export/batch.h"
 #include "export/settings.h"
+#include "os/translate.h"
 
 namespace sz {
 
@@ -49,8 +50,9 @@ std::string PackageScriptText(const std::string& wallpaper_option) {
 
 bool CheckWallpaperOption(const std::string& value, const std::string& field, Error* err) {
   if (value.find_first_of("\"\r\n") == std::string::npos) return true;
+  // The reason is shown to the user; the texts that go into files are never translated.
   return Fail(err, "use", field,
-              "the text holds a double quote or a line break, which no wallpaper's name has",
+              Tr("the text holds a double quote or a line break, which no wallpaper's name has"),
               ErrorCode::kBadData);
 }
 

@@ -1,4 +1,5 @@
 #include "os/byte_source.h"
+#include "os/translate.h"
 
 #include <cstring>
 
@@ -7,7 +8,7 @@ namespace sz {
 bool MemoryByteSource::ReadAt(std::uint64_t offset, void* dst, std::size_t n,
                               std::string* reason) const {
   if (offset > size_ || n > size_ - offset) {
-    *reason = "file is truncated";
+    *reason = Tr("file is truncated");
     return false;
   }
   if (n) std::memcpy(dst, data_ + offset, n);

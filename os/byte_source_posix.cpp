@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "os/byte_source.h"
+#include "os/translate.h"
 
 namespace sz {
 namespace {
@@ -23,7 +24,7 @@ class PosixFileSource final : public ByteSource {
   bool ReadAt(std::uint64_t offset, void* dst, std::size_t n,
               std::string* reason) const override {
     if (offset > size_ || n > size_ - offset) {
-      *reason = "file is truncated";
+      *reason = Tr("file is truncated");
       return false;
     }
     auto p = static_cast<char*>(dst);
@@ -35,7 +36,7 @@ class PosixFileSource final : public ByteSource {
         return false;
       }
       if (got == 0) {  // shorter than it was at open
-        *reason = "the file has changed since it was opened";
+        *reason = Tr("the file has changed since it was opened");
         return false;
       }
       p += got;
@@ -53,7 +54,7 @@ class PosixFileSource final : public ByteSource {
     }
     if (static_cast<std::uint64_t>(st.st_size) != size_ || st.st_mtim.tv_sec != mtime_.tv_sec ||
         st.st_mtim.tv_nsec != mtime_.tv_nsec) {
-      *reason = "the file has changed since it was opened";
+      *reason = Tr("the file has changed since it was opened");
       return false;
     }
     return true;
@@ -84,8 +85,8 @@ std::unique_ptr<ByteSource> OpenFileByteSource(const std::string& path, Error* e
     close(fd);
     return nullptr;
   }
-  if (S_ISDIR(st.st_mode)) refusal = "is a folder";
-  else if (!S_ISREG(st.st_mode)) refusal = "not a regular file";
+  if (S_ISDIR(st.st_mode)) refusal = Tr("is a folder");
+  else if (!S_ISREG(st.st_mode)) refusal = Tr("not a regular file");
   if (refusal) {
     Fail(err, "read", path, refusal, ErrorCode::kBadData);
     close(fd);

@@ -3,6 +3,7 @@
 #include "os/byte_source.h"
 #include "os/utf8_path.h"
 #include "os/win32_win.h"
+#include "os/translate.h"
 
 namespace sz {
 namespace {
@@ -25,7 +26,7 @@ class WinFileSource final : public ByteSource {
   bool ReadAt(std::uint64_t offset, void* dst, std::size_t n,
               std::string* reason) const override {
     if (offset > size_ || n > size_ - offset) {
-      *reason = "file is truncated";
+      *reason = Tr("file is truncated");
       return false;
     }
     auto p = static_cast<char*>(dst);
@@ -46,7 +47,7 @@ class WinFileSource final : public ByteSource {
         got = 0;
       }
       if (got == 0) {  // shorter than it was at open
-        *reason = "the file has changed since it was opened";
+        *reason = Tr("the file has changed since it was opened");
         return false;
       }
       p += got;
@@ -63,7 +64,7 @@ class WinFileSource final : public ByteSource {
       return false;
     }
     if (SizeOf(info) != size_ || ::CompareFileTime(&info.ftLastWriteTime, &written_) != 0) {
-      *reason = "the file has changed since it was opened";
+      *reason = Tr("the file has changed since it was opened");
       return false;
     }
     return true;
@@ -81,11 +82,11 @@ std::unique_ptr<ByteSource> OpenFileByteSource(const std::string& path, Error* e
   const std::wstring wide = Utf16FromUtf8(path);
   const DWORD attributes = ::GetFileAttributesW(wide.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-    Fail(err, "read", path, "is a folder", ErrorCode::kBadData);
+    Fail(err, "read", path, Tr("is a folder"), ErrorCode::kBadData);
     return nullptr;
   }
   if (NamesDevice(path)) {
-    Fail(err, "read", path, "not a regular file", ErrorCode::kBadData);
+    Fail(err, "read", path, Tr("not a regular file"), ErrorCode::kBadData);
     return nullptr;
   }
   HANDLE file = ::CreateFileW(wide.c_str(), GENERIC_READ,
@@ -102,7 +103,7 @@ std::unique_ptr<ByteSource> OpenFileByteSource(const std::string& path, Error* e
     return nullptr;
   }
   if (::GetFileType(file) != FILE_TYPE_DISK) {
-    Fail(err, "read", path, "not a regular file", ErrorCode::kBadData);
+    Fail(err, "read", path, Tr("not a regular file"), ErrorCode::kBadData);
     ::CloseHandle(file);
     return nullptr;
   }

@@ -31,9 +31,14 @@ Error MakeError(std::string_view verb, std::string_view path, std::string_view r
                 ErrorCode code = ErrorCode::kOther);
 
 // Fills *err (when err is not null) and returns false, so a failing branch is
-// one line: `return Fail(err, "read", path, "file is truncated");`
+// one line: `return Fail(err, "read", path, Tr("file is truncated"));`
 bool Fail(Error* err, std::string_view verb, std::string_view path, std::string_view reason,
           ErrorCode code = ErrorCode::kOther);
+
+// Marks a verb passed on to MakeError or Fail through a parameter, for
+// xgettext (`lock.TryAcquire(folder, name, ErrorVerb("lock"), &err)`):
+// MakeError translates it. Returns it unchanged.
+constexpr const char* ErrorVerb(const char* english) { return english; }
 
 // The code for a C library or POSIX error number.
 ErrorCode ErrorCodeFromErrno(int errno_value);

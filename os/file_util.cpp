@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "os/utf8_path.h"
+#include "os/translate.h"
 
 namespace sz {
 
@@ -22,7 +23,7 @@ std::string WithTrailingSeparator(std::string folder) {
 }
 
 bool ReadWholeFile(const std::string& path, Bytes* out, Error* err, std::uint64_t limit) {
-  if (NamesDevice(path)) return Fail(err, "read", path, "not a regular file", ErrorCode::kBadData);
+  if (NamesDevice(path)) return Fail(err, "read", path, Tr("not a regular file"), ErrorCode::kBadData);
   std::FILE* f = OpenFile(path, "rb");
   if (!f) return FailErrno(err, "read", path, errno);
   // Refused before the first read: a FIFO or device could block for ever or
@@ -30,11 +31,11 @@ bool ReadWholeFile(const std::string& path, Bytes* out, Error* err, std::uint64_
   std::uint64_t size = 0;
   if (!RegularFileSize(f, &size)) {
     std::fclose(f);
-    return Fail(err, "read", path, "not a regular file", ErrorCode::kBadData);
+    return Fail(err, "read", path, Tr("not a regular file"), ErrorCode::kBadData);
   }
   if (size > limit) {
     std::fclose(f);
-    return Fail(err, "read", path, "file is too large", ErrorCode::kTooLarge);
+    return Fail(err, "read", path, Tr("file is too large"), ErrorCode::kTooLarge);
   }
   // Read straight into place: the size is known, so no staging buffer and
   // no copy (in a converter that starts afresh for each file, every page
@@ -47,7 +48,7 @@ bool ReadWholeFile(const std::string& path, Bytes* out, Error* err, std::uint64_
     while (std::size_t n = std::fread(chunk, 1, sizeof chunk, f)) {
       if (got + n > limit) {
         std::fclose(f);
-        return Fail(err, "read", path, "file is too large", ErrorCode::kTooLarge);
+        return Fail(err, "read", path, Tr("file is too large"), ErrorCode::kTooLarge);
       }
       data.insert(data.end(), chunk, chunk + n);
       got += n;

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "os/file_util.h"
+#include "os/translate.h"
 
 namespace sz {
 namespace {
@@ -82,16 +83,16 @@ bool AtomicFile::Open(const std::string& path, Error* err, const char* verb,
     // without following it; only a folder stops it.
     target_ = path;
     if (::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-      return Fail(err, verb_, path_, "it is a folder");
+      return Fail(err, verb_, path_, Tr("it is a folder"));
   } else {
     int error = 0;
     if (!ResolveTarget(path, &target_, &error)) return Failed(err, error);
     exists = ::stat(target_.c_str(), &st) == 0;
   }
-  if (exists && S_ISDIR(st.st_mode)) return Fail(err, verb_, path_, "it is a folder");
+  if (exists && S_ISDIR(st.st_mode)) return Fail(err, verb_, path_, Tr("it is a folder"));
   // A device node or FIFO is somebody else's: renaming a file over it would
   // replace it (as root, the system's /dev/null).
-  if (exists && !S_ISREG(st.st_mode)) return Fail(err, verb_, path_, "not a regular file");
+  if (exists && !S_ISREG(st.st_mode)) return Fail(err, verb_, path_, Tr("not a regular file"));
 
   // The name IsAtomicSaveLeftover recognises when a killed run left it.
   std::string pattern = target_ + ".tmpXXXXXX";
@@ -106,7 +107,7 @@ bool AtomicFile::Open(const std::string& path, Error* err, const char* verb,
 }
 
 bool AtomicFile::WriteAt(std::uint64_t offset, const void* data, std::size_t size, Error* err) {
-  if (handle_ < 0) return Fail(err, verb_, path_, "the file is not open");
+  if (handle_ < 0) return Fail(err, verb_, path_, Tr("the file is not open"));
   auto p = static_cast<const char*>(data);
   std::uint64_t at = offset;
   while (size > 0) {
@@ -128,7 +129,7 @@ bool AtomicFile::Write(const void* data, std::size_t size, Error* err) {
 }
 
 bool AtomicFile::Commit(Error* err) {
-  if (handle_ < 0) return Fail(err, verb_, path_, "the file is not open");
+  if (handle_ < 0) return Fail(err, verb_, path_, Tr("the file is not open"));
   const int fd = static_cast<int>(handle_);
   // Data that the disk refuses shows up at the latest here, with its own
   // error number.

@@ -5,6 +5,7 @@
 #include "os/file_util.h"
 #include "os/utf8_path.h"
 #include "os/win32_win.h"
+#include "os/translate.h"
 
 namespace sz {
 namespace {
@@ -133,7 +134,7 @@ bool AtomicFile::Open(const std::string& path, Error* err, const char* verb,
   verb_ = verb;
   durability_ = durability;
   end_ = 0;
-  if (NamesDevice(path)) return Fail(err, verb_, path_, "not a regular file");
+  if (NamesDevice(path)) return Fail(err, verb_, path_, Tr("not a regular file"));
   std::wstring target;
   DWORD error = 0;
   if (owner == NameOwner::kProgram) {
@@ -151,8 +152,8 @@ bool AtomicFile::Open(const std::string& path, Error* err, const char* verb,
   target_ = Utf8FromUtf16(target);
   const DWORD attributes = ::GetFileAttributesW(target.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
-    return Fail(err, verb_, path_, "it is a folder");
-  if (!IsDiskFileOrNothing(target)) return Fail(err, verb_, path_, "not a regular file");
+    return Fail(err, verb_, path_, Tr("it is a folder"));
+  if (!IsDiskFileOrNothing(target)) return Fail(err, verb_, path_, Tr("not a regular file"));
   const DWORD kept = attributes == INVALID_FILE_ATTRIBUTES || owner == NameOwner::kProgram
                          ? 0
                          : attributes & kKeptAttributes;
@@ -172,7 +173,7 @@ bool AtomicFile::Open(const std::string& path, Error* err, const char* verb,
 }
 
 bool AtomicFile::WriteAt(std::uint64_t offset, const void* data, std::size_t size, Error* err) {
-  if (handle_ == -1) return Fail(err, verb_, path_, "the file is not open");
+  if (handle_ == -1) return Fail(err, verb_, path_, Tr("the file is not open"));
   auto p = static_cast<const char*>(data);
   std::uint64_t at = offset;
   while (size > 0) {
@@ -196,7 +197,7 @@ bool AtomicFile::Write(const void* data, std::size_t size, Error* err) {
 }
 
 bool AtomicFile::Commit(Error* err) {
-  if (handle_ == -1) return Fail(err, verb_, path_, "the file is not open");
+  if (handle_ == -1) return Fail(err, verb_, path_, Tr("the file is not open"));
   // Data the disk refuses shows up at the latest here.
   if (durability_ == Durability::kFlushed && !::FlushFileBuffers(AsHandle(handle_)))
     return Failed(err, static_cast<int>(::GetLastError()));

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "os/folder_lock.h"
+#include "os/translate.h"
 
 namespace sz {
 
@@ -24,7 +25,7 @@ LockOutcome FolderLock::TryAcquire(const std::string& folder, const std::string&
     const int e = errno;
     ::close(fd);
     if (e == EWOULDBLOCK) {
-      Fail(err, verb, folder, "another run holds it", ErrorCode::kBusy);
+      Fail(err, verb, folder, Tr("another run holds it"), ErrorCode::kBusy);
       return LockOutcome::kContended;
     }
     // A file system that cannot lock (some network ones) guards nothing.

@@ -2,6 +2,7 @@
 
 #include "os/folder_lock.h"
 #include "os/win32_win.h"
+#include "os/translate.h"
 
 namespace sz {
 
@@ -32,7 +33,7 @@ LockOutcome FolderLock::TryAcquire(const std::string& folder, const std::string&
     if (file == INVALID_HANDLE_VALUE) {
       const DWORD error = ::GetLastError();
       if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION) {
-        Fail(err, verb, folder, "another run holds it", ErrorCode::kBusy);
+        Fail(err, verb, folder, Tr("another run holds it"), ErrorCode::kBusy);
         return LockOutcome::kContended;
       }
       if ((error == ERROR_ACCESS_DENIED || error == ERROR_DELETE_PENDING) &&
@@ -42,7 +43,7 @@ LockOutcome FolderLock::TryAcquire(const std::string& folder, const std::string&
       }
       const DWORD attributes = ::GetFileAttributesW(path.c_str());
       if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
-        Fail(err, verb, folder, "its lock file '" + lock_file + "' is a folder");
+        Fail(err, verb, folder, Tr("its lock file '{1}' is a folder", {lock_file}));
       else
         FailWin32(err, verb, folder, error);
       return LockOutcome::kUnavailable;
@@ -57,7 +58,7 @@ LockOutcome FolderLock::TryAcquire(const std::string& folder, const std::string&
     if (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) {
       // Closing deletes the link itself, not what it names.
       ::CloseHandle(file);
-      Fail(err, verb, folder, "its lock file '" + lock_file + "' is a link");
+      Fail(err, verb, folder, Tr("its lock file '{1}' is a link", {lock_file}));
       return LockOutcome::kUnavailable;
     }
     handle_ = reinterpret_cast<std::intptr_t>(file);

@@ -2,6 +2,7 @@
 
 #include "os/file_util.h"
 #include "os/stop.h"
+#include "os/translate.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -349,7 +350,7 @@ ProcessResult RunProcess(const ProcessRequest& request) {
   ProcessResult result;
   std::vector<std::string> words = SplitCommandLine(request.command_line);
   if (words.empty() || words[0].empty()) {
-    result.failure = "the command line names no program";
+    result.failure = Tr("the command line names no program");
     return result;
   }
   std::string path = FindProgram(words[0], request.program_folder, request.working_folder);
@@ -357,10 +358,10 @@ ProcessResult RunProcess(const ProcessRequest& request) {
     // A file of that name that lacks the permission to run is a different
     // fault from a missing one.
     if (!FindProgram(words[0], request.program_folder, request.working_folder, false).empty()) {
-      result.failure = "is not executable";
+      result.failure = Tr("is not executable");
       result.failure_code = ErrorCode::kPermission;
     } else {
-      result.failure = "no such program";
+      result.failure = Tr("no such program");
       result.failure_code = ErrorCode::kNotFound;
     }
     return result;
@@ -404,9 +405,10 @@ ProcessResult RunProcess(const ProcessRequest& request) {
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     if (out[0] >= 0) ::close(out[0]);
-    result.failure = (start.failed_stage == 0 ? "working folder '" + request.working_folder + "': "
-                                              : std::string()) +
-                     std::strerror(start.failed_errno);
+    result.failure = start.failed_stage == 0
+                         ? Tr("working folder '{1}': {2}",
+                              {request.working_folder, std::strerror(start.failed_errno)})
+                         : std::string(std::strerror(start.failed_errno));
     result.failure_code = ErrorCodeFromErrno(start.failed_errno);
     return result;
   }
@@ -420,7 +422,7 @@ ProcessResult RunProcess(const ProcessRequest& request) {
   if (waited < 0) {
     // Someone else reaped it (SIGCHLD ignored): how it ended is unknown,
     // which must not pass for success.
-    result.failure = std::string("couldn't wait for it: ") + std::strerror(wait_errno);
+    result.failure = Tr("couldn't wait for it: {1}", {std::strerror(wait_errno)});
     return result;
   }
   result.timed_out = cut == Cut::kTimeLimit;

@@ -9,6 +9,7 @@
 #include "os/process.h"
 #include "os/stop.h"
 #include "os/win32_win.h"
+#include "os/translate.h"
 
 namespace sz {
 namespace {
@@ -265,14 +266,14 @@ bool StampFile(const std::string& path, FileStamp* stamp) {
 ProcessResult RunProcess(const ProcessRequest& request) {
   std::vector<std::string> words = SplitCommandLine(request.command_line);
   if (words.empty() || words[0].empty())
-    return Failure("the command line names no program", ErrorCode::kOther);
+    return Failure(Tr("the command line names no program"), ErrorCode::kOther);
   const std::string path = FindProgram(words[0], request.program_folder, request.working_folder);
   if (path.empty()) {
     // A file of that name that cannot be run is a different fault from a
     // missing one.
     if (!FindProgram(words[0], request.program_folder, request.working_folder, false).empty())
-      return Failure("is not executable", ErrorCode::kPermission);
-    return Failure("no such program", ErrorCode::kNotFound);
+      return Failure(Tr("is not executable"), ErrorCode::kPermission);
+    return Failure(Tr("no such program"), ErrorCode::kNotFound);
   }
   // Named in full, so the child's working folder can't change which file runs.
   const std::wstring program = FullPath(Utf16FromUtf8(path));
@@ -284,7 +285,7 @@ ProcessResult RunProcess(const ProcessRequest& request) {
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
       const DWORD error =
           attributes == INVALID_FILE_ATTRIBUTES ? ::GetLastError() : ERROR_DIRECTORY;
-      return Failure("working folder '" + request.working_folder + "': " + Win32ErrorText(error),
+      return Failure(Tr("working folder '{1}': {2}", {request.working_folder, Win32ErrorText(error)}),
                      ErrorCodeFromWin32(error));
     }
   }
@@ -370,7 +371,7 @@ ProcessResult RunProcess(const ProcessRequest& request) {
   if (waited == Waited::kReady && ::GetExitCodeProcess(process.hProcess, &exit_code)) {
     result.exit_code = static_cast<int>(exit_code);
   } else {
-    result.failure = "couldn't wait for it: " + Win32ErrorText(::GetLastError());
+    result.failure = Tr("couldn't wait for it: {1}", {Win32ErrorText(::GetLastError())});
   }
   if (reader) {
     // The pipe ends when the last process holding it does. A grandchild

@@ -1,4 +1,5 @@
 #include "os/win32_win.h"
+#include "os/translate.h"
 
 #include <cerrno>
 #include <cstring>
@@ -65,7 +66,7 @@ ErrorCode ErrorCodeFromWin32(DWORD error) {
 std::string Win32ErrorText(DWORD error) {
   // POSIX has no word for it, and "Permission denied" would send the user
   // to look at permissions that are fine.
-  if (error == ERROR_SHARING_VIOLATION) return "it is open in another program";
+  if (error == ERROR_SHARING_VIOLATION) return Tr("it is open in another program");
   if (const int e = ErrnoFromWin32(error)) return std::strerror(e);
   wchar_t* text = nullptr;
   const DWORD n = ::FormatMessageW(
@@ -75,7 +76,7 @@ std::string Win32ErrorText(DWORD error) {
   while (!view.empty() && (view.back() == L'\r' || view.back() == L'\n' || view.back() == L' ' ||
                            view.back() == L'.'))
     view.remove_suffix(1);
-  std::string out = view.empty() ? "system error " + std::to_string(error) : Utf8FromUtf16(view);
+  std::string out = view.empty() ? Tr("system error {1}", {std::to_string(error)}) : Utf8FromUtf16(view);
   if (text) ::LocalFree(text);
   return out;
 }

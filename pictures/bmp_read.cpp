@@ -6,6 +6,7 @@
 
 #include "os/le.h"
 #include "pictures/picture_file.h"
+#include "os/translate.h"
 
 namespace sz {
 namespace {
@@ -21,7 +22,7 @@ constexpr std::size_t kChunkBytes = 256 * 1024;
 
 std::string Num(std::uint64_t v) { return std::to_string(v); }
 
-bool Fail(std::string* reason, std::string text) {
+bool Reject(std::string* reason, std::string text) {
   *reason = std::move(text);
   return false;
 }
@@ -72,7 +73,7 @@ class RowConverter {
     if (bpp_ == 16 || bpp_ == 32) {
       if (!MakeChannel(info.red_mask, &r_) || !MakeChannel(info.green_mask, &g_) ||
           !MakeChannel(info.blue_mask, &b_))
-        return Fail(reason, "invalid colour masks");
+        return Reject(reason, Tr("invalid colour masks"));
       plain32_ = bpp_ == 32 && info.red_mask == 0xFF0000 && info.green_mask == 0xFF00 &&
                  info.blue_mask == 0xFF;
     }
@@ -202,7 +203,7 @@ class RleInput {
     p_ = buffer_.data();
     end_ = p_ + kept + more;
     if (kept + more >= n) return true;
-    *reason = "file is truncated";
+    *reason = Tr("file is truncated");
     return false;
   }
 
@@ -339,13 +340,13 @@ bool DecodeRle(const ByteSource& src, const BmpInfo& info, const RowConverter& c
 bool ReadBmpInfo(const ByteSource& src, BmpInfo* info, std::string* reason) {
   *info = BmpInfo{};
   const std::uint64_t file_size = src.size();
-  if (file_size < 2) return Fail(reason, file_size == 0 ? "file is empty" : "file is truncated");
+  if (file_size < 2) return Reject(reason, file_size == 0 ? Tr("file is empty") : Tr("file is truncated"));
   std::uint8_t head[kFileHeaderSize + kV5HeaderSize] = {};
   const std::size_t head_len =
       static_cast<std::size_t>(std::min<std::uint64_t>(sizeof head, file_size));
   if (!src.ReadAt(0, head, head_len, reason)) return false;
-  if (head[0] != 'B' || head[1] != 'M') return Fail(reason, "not a BMP picture");
-  if (head_len < kFileHeaderSize + 4) return Fail(reason, "file is truncated");
+  if (head[0] != 'B' || head[1] != 'M') return Reject(reason, Tr("not a BMP picture"));
+  if (head_len < kFileHeaderSize + 4) return Reject(reason, Tr("file is truncated"));
 
   LeReader r(head, head_len);
   r.Skip(2);
@@ -354,8 +355,8 @@ bool ReadBmpInfo(const ByteSource& src, BmpInfo* info, std::string* reason) {
   const std::uint32_t off_bits = r.U32();
   info->header_size = r.U32();
   if (!KnownHeaderSize(info->header_size))
-    return Fail(reason, "unsupported header size " + Num(info->header_size));
-  if (kFileHeaderSize + info->header_size > head_len) return Fail(reason, "file is truncated");
+    return Reject(reason, Tr("unsupported header size {1}", {Num(info->header_size)}));
+  if (kFileHeaderSize + info->header_size > head_len) return Reject(reason, Tr("file is truncated"));
 
   std::int64_t width, height;
   std::size_t entry_size = 4;
@@ -378,32 +379,33 @@ bool ReadBmpInfo(const ByteSource& src, BmpInfo* info, std::string* reason) {
     info->y_pixels_per_metre = h.I32();
     info->colours_used = h.U32();
     if (IsOs2Header(info->header_size) && (info->compression == 3 || info->compression == 4))
-      return Fail(reason, "unsupported compression " + Num(info->compression) + " (OS/2)");
+      return Reject(reason, Tr("unsupported compression {1} (OS/2)", {Num(info->compression)}));
   }
 
   // Depth and compression must agree before any size is worked out.
   const int bpp = info->bits_per_pixel;
   const std::uint32_t comp = info->compression;
   if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32)
-    return Fail(reason, "unsupported bit depth " + Num(bpp));
+    return Reject(reason, Tr("unsupported bit depth {1}", {Num(bpp)}));
   if (comp != kBmpRgb && comp != kBmpRle8 && comp != kBmpRle4 && comp != kBmpBitfields &&
       comp != kBmpAlphaBitfields)
-    return Fail(reason, "unsupported compression " + Num(comp));
+    return Reject(reason, Tr("unsupported compression {1}", {Num(comp)}));
   if ((comp == kBmpRle8 && bpp != 8) || (comp == kBmpRle4 && bpp != 4) ||
       ((comp == kBmpBitfields || comp == kBmpAlphaBitfields) && bpp != 16 && bpp != 32))
-    return Fail(reason, "compression " + Num(comp) + " does not fit " + Num(bpp) + " bits per pixel");
+    return Reject(reason, Tr("compression {1} does not fit {2} bits per pixel", {Num(comp), Num(bpp)}));
 
   if (height < 0) {
     info->top_down = true;
     height = -height;  // from a 32-bit field, so no overflow in 64 bits
   }
   if (width <= 0 || height == 0)
-    return Fail(reason, "invalid size " + Num(static_cast<std::uint64_t>(std::max<std::int64_t>(width, 0))) +
-                            " x " + Num(static_cast<std::uint64_t>(height)));
+    return Reject(reason, Tr("invalid size {1} x {2}",
+                             {Num(static_cast<std::uint64_t>(std::max<std::int64_t>(width, 0))),
+                              Num(static_cast<std::uint64_t>(height))}));
   if (width > kMaxPictureSide || height > kMaxPictureSide ||
       static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) > kMaxPicturePixels)
-    return Fail(reason, "picture is too large (" + Num(static_cast<std::uint64_t>(width)) + " x " +
-                            Num(static_cast<std::uint64_t>(height)) + " pixels)");
+    return Reject(reason, Tr("picture is too large ({1} x {2} pixels)",
+                             {Num(static_cast<std::uint64_t>(width)), Num(static_cast<std::uint64_t>(height))}));
   info->width = static_cast<int>(width);
   info->height = static_cast<int>(height);
   info->row_bytes = (static_cast<std::uint64_t>(width) * bpp + 31) / 32 * 4;
@@ -416,7 +418,7 @@ bool ReadBmpInfo(const ByteSource& src, BmpInfo* info, std::string* reason) {
     std::uint64_t at = kFileHeaderSize + kInfoHeaderSize;
     if (info->header_size == kInfoHeaderSize) after_header += 4 * mask_count;
     else if (info->header_size < kInfoHeaderSize + 4 * mask_count)
-      return Fail(reason, "colour masks are missing");
+      return Reject(reason, Tr("colour masks are missing"));
     if (!src.ReadAt(at, masks, 4 * mask_count, reason)) return false;
     LeReader m(masks, 4 * mask_count);
     info->red_mask = m.U32();
@@ -433,13 +435,13 @@ bool ReadBmpInfo(const ByteSource& src, BmpInfo* info, std::string* reason) {
   // The palette sits between the headers and the pixels. A pixel offset that
   // leaves less room than declared shortens it.
   if (off_bits != 0 && off_bits < after_header)
-    return Fail(reason, "pixel data offset " + Num(off_bits) + " lies inside the header");
+    return Reject(reason, Tr("pixel data offset {1} lies inside the header", {Num(off_bits)}));
   std::uint64_t entries = 0;
   if (bpp <= 8) {
     entries = info->colours_used != 0 && info->colours_used < (1u << bpp) ? info->colours_used
                                                                           : (1u << bpp);
     if (off_bits != 0) entries = std::min<std::uint64_t>(entries, (off_bits - after_header) / entry_size);
-    if (entries == 0) return Fail(reason, "the palette is missing");
+    if (entries == 0) return Reject(reason, Tr("the palette is missing"));
   }
   info->pixel_offset = off_bits != 0 ? off_bits
                                      : static_cast<std::uint32_t>(after_header + entries * entry_size);
@@ -458,11 +460,11 @@ bool ReadBmpInfo(const ByteSource& src, BmpInfo* info, std::string* reason) {
   // Uncompressed pixels must all be there (the last row may lack its
   // padding); a compressed stream must at least start.
   if (comp == kBmpRle8 || comp == kBmpRle4) {
-    if (info->pixel_offset >= file_size) return Fail(reason, "file is truncated");
+    if (info->pixel_offset >= file_size) return Reject(reason, Tr("file is truncated"));
   } else {
     const std::uint64_t need = info->pixel_offset + info->row_bytes * (info->height - 1) +
                                (static_cast<std::uint64_t>(width) * bpp + 7) / 8;
-    if (need > file_size) return Fail(reason, "file is truncated");
+    if (need > file_size) return Reject(reason, Tr("file is truncated"));
   }
   return true;
 }
@@ -481,7 +483,7 @@ bool DecodeBmpFrom(const ByteSource& src, const BmpInfo& info, const DecodeWindo
       return false;
     return out.Finish();
   } catch (const std::bad_alloc&) {
-    return Fail(reason, "not enough memory for a " + Num(w) + " x " + Num(h) + " picture");
+    return Reject(reason, Tr("not enough memory for a {1} x {2} picture", {Num(w), Num(h)}));
   }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "os/le.h"
+#include "os/translate.h"
 
 namespace sz {
 
@@ -29,7 +30,7 @@ class Bmp24FileWriter final : public RowSink {
 
   bool TakeBand(int first, Image& band) override {
     if (band.width != width_ || first < 0 || first + band.height > height_)
-      return Fail(err_, "save", path_, "the picture's rows do not fit its size");
+      return Fail(err_, "save", path_, Tr("the picture's rows do not fit its size"));
     bytes_.clear();
     AppendBmp24Rows(band, {}, &bytes_);
     return file_->WriteAt(Bmp24RowOffset(width_, height_, first + band.height - 1), bytes_.data(),

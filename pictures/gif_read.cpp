@@ -6,6 +6,7 @@
 #include <gif_lib.h>
 
 #include "pictures/picture_file.h"
+#include "os/translate.h"
 
 namespace sz {
 namespace {
@@ -54,25 +55,25 @@ bool GifFail(int code, const Input& in, std::string* reason) {
     return false;
   }
   if (in.ended) {
-    *reason = "file is truncated";
+    *reason = Tr("file is truncated");
     return false;
   }
   switch (code) {
     case D_GIF_ERR_READ_FAILED:
     case D_GIF_ERR_EOF_TOO_SOON:
-      *reason = "file is truncated";
+      *reason = Tr("file is truncated");
       break;
     case D_GIF_ERR_NOT_GIF_FILE:
-      *reason = "not a GIF picture";
+      *reason = Tr("not a GIF picture");
       break;
     case D_GIF_ERR_NOT_ENOUGH_MEM:
-      *reason = "not enough memory";
+      *reason = Tr("not enough memory");
       break;
     case D_GIF_ERR_IMAGE_DEFECT:
     case D_GIF_ERR_WRONG_RECORD:
     case D_GIF_ERR_NO_SCRN_DSCR:
     case D_GIF_ERR_NO_IMAG_DSCR:
-      *reason = "the picture data is damaged";
+      *reason = Tr("the picture data is damaged");
       break;
     default: {
       const char* text = GifErrorString(code);
@@ -95,7 +96,7 @@ bool OpenFirstFrame(Input* in, GifPtr* gif, GifInfo* info, std::string* reason) 
     if (DGifGetRecordType(g, &type) == GIF_ERROR) return GifFail(g->Error, *in, reason);
     if (type == IMAGE_DESC_RECORD_TYPE) break;
     if (type == TERMINATE_RECORD_TYPE) {
-      *reason = "the file holds no picture";
+      *reason = Tr("the file holds no picture");
       return false;
     }
     if (type != EXTENSION_RECORD_TYPE) return GifFail(D_GIF_ERR_WRONG_RECORD, *in, reason);
@@ -118,18 +119,18 @@ bool OpenFirstFrame(Input* in, GifPtr* gif, GifInfo* info, std::string* reason) 
   const std::int64_t w = std::max<std::int64_t>(g->SWidth, std::int64_t{d.Left} + d.Width);
   const std::int64_t h = std::max<std::int64_t>(g->SHeight, std::int64_t{d.Top} + d.Height);
   if (w <= 0 || h <= 0 || d.Width < 0 || d.Height < 0) {
-    *reason = "invalid size " + std::to_string(w) + " x " + std::to_string(h);
+    *reason = Tr("invalid size {1} x {2}", {std::to_string(w), std::to_string(h)});
     return false;
   }
   if (w > kMaxPictureSide || h > kMaxPictureSide ||
       static_cast<std::uint64_t>(w * h) > kMaxPicturePixels) {
-    *reason = "picture is too large (" + std::to_string(w) + " x " + std::to_string(h) + " pixels)";
+    *reason = Tr("picture is too large ({1} x {2} pixels)", {std::to_string(w), std::to_string(h)});
     return false;
   }
   info->width = static_cast<int>(w);
   info->height = static_cast<int>(h);
   if (!d.ColorMap && !g->SColorMap) {
-    *reason = "the picture has no colour table";
+    *reason = Tr("the picture has no colour table");
     return false;
   }
   return true;

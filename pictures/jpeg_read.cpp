@@ -12,6 +12,7 @@
 
 #include "pictures/jpeg_markers.h"
 #include "pictures/picture_file.h"
+#include "os/translate.h"
 
 namespace sz {
 namespace {
@@ -121,12 +122,12 @@ class JpegReader {
       if (!o) return false;
       if (straight) {
         JSAMPROW rows[1] = {reinterpret_cast<JSAMPLE*>(o)};
-        if (jpeg_read_scanlines(&cinfo_, rows, 1) != 1) return Fail("file is truncated");
+        if (jpeg_read_scanlines(&cinfo_, rows, 1) != 1) return Reject(Tr("file is truncated"));
         for (int x = 0; x < w; ++x) o[x] &= kColourMask;
         continue;
       }
       JSAMPROW rows[1] = {row_.data()};
-      if (jpeg_read_scanlines(&cinfo_, rows, 1) != 1) return Fail("file is truncated");
+      if (jpeg_read_scanlines(&cinfo_, rows, 1) != 1) return Reject(Tr("file is truncated"));
       const JSAMPLE* p = row_.data();
       if (!cmyk) {
         for (int x = 0; x < w; ++x, p += 4) o[x] = Rgb(p[0], p[1], p[2]);
@@ -169,7 +170,7 @@ class JpegReader {
   }
   [[noreturn]] void Jump() { std::longjmp(err_.jump, 1); }
 
-  bool Fail(const char* text) {
+  bool Reject(const char* text) {
     *reason_ = text;
     return false;
   }
@@ -185,8 +186,7 @@ class JpegReader {
       // More than the budget: libjpeg would fall back to a temporary file,
       // which this build of it does not have.
       auto d = reinterpret_cast<j_decompress_ptr>(c);
-      self->reason_->assign(std::string(kTooLargeToOpen) + " (" + std::to_string(d->image_width) +
-                            " x " + std::to_string(d->image_height) + " pixels)");
+      self->reason_->assign(TooLargeToOpen(d->image_width, d->image_height));
     } else {
       self->reason_->assign(text);
     }
@@ -202,7 +202,7 @@ class JpegReader {
     auto d = reinterpret_cast<j_decompress_ptr>(c);
     JpegReader* self = Self(c);
     if (d->input_scan_number > kMaxScans) {
-      self->reason_->assign("too many scans (more than " + std::to_string(kMaxScans) + ")");
+      self->reason_->assign(Tr("too many scans (more than {1})", {std::to_string(kMaxScans)}));
       self->Jump();
     }
     // A decoder that met the marker has consumed it already: nothing to skip.
@@ -251,7 +251,7 @@ class JpegReader {
     std::size_t size;
     if (!self->cursor_.Next(&data, &size, self->reason_)) self->Jump();
     if (size == 0) {
-      self->reason_->assign("file is truncated");
+      self->reason_->assign(Tr("file is truncated"));
       self->Jump();
     }
     if (self->height_offset_ != 0) {  // the frame header's height, big-endian
@@ -291,10 +291,10 @@ class JpegReader {
     cinfo_.progress = &progress_;
     jpeg_read_header(&cinfo_, TRUE);
     const std::uint64_t w = cinfo_.image_width, h = cinfo_.image_height;
-    if (w == 0 || h == 0) return Fail("invalid size");
+    if (w == 0 || h == 0) return Reject(Tr("invalid size"));
     if (w > static_cast<std::uint64_t>(kMaxPictureSide) || h > static_cast<std::uint64_t>(kMaxPictureSide) ||
         w * h > kMaxPicturePixels) {
-      *reason_ = "picture is too large (" + std::to_string(w) + " x " + std::to_string(h) + " pixels)";
+      *reason_ = Tr("picture is too large ({1} x {2} pixels)", {std::to_string(w), std::to_string(h)});
       return false;
     }
     return true;

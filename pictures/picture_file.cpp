@@ -10,8 +10,22 @@
 #include "pictures/gif_read.h"
 #include "pictures/jpeg_read.h"
 #include "pictures/png_read.h"
+#include "os/translate.h"
 
 namespace sz {
+
+std::string TooLargeToOpen(std::uint64_t width, std::uint64_t height) {
+  return Tr("picture is too large to open ({1} x {2} pixels)",
+            {std::to_string(width), std::to_string(height)});
+}
+
+bool IsTooLargeToOpen(const std::string& reason) {
+  // The words before the size, as the language in use has them; the text
+  // is ours, so the words start it in every language we carry.
+  const std::string_view text = Tr("picture is too large to open ({1} x {2} pixels)");
+  const std::string_view head = text.substr(0, text.find('{'));
+  return !head.empty() && reason.rfind(head, 0) == 0;
+}
 namespace {
 
 constexpr const char* kVerb = "read";
@@ -86,10 +100,10 @@ class SourcePicture : public PictureFile {
     } catch (const std::bad_alloc&) {
       ok = false;
       code = ErrorCode::kTooLarge;
-      reason = "not enough memory for a " + std::to_string(width_) + " x " +
-               std::to_string(height_) + " picture";
+      reason = Tr("not enough memory for a {1} x {2} picture",
+                  {std::to_string(width_), std::to_string(height_)});
     }
-    if (!ok && reason.rfind(kTooLargeToOpen, 0) == 0) code = ErrorCode::kTooLarge;
+    if (!ok && IsTooLargeToOpen(reason)) code = ErrorCode::kTooLarge;
     if (ok) {
       code = ErrorCode::kChanged;
       ok = src_->CheckUnchanged(&reason);
@@ -281,8 +295,7 @@ class JpegPicture final : public SourcePicture {
   }
 
   bool TooLarge(std::string* reason) const {
-    *reason = std::string(kTooLargeToOpen) + " (" + std::to_string(width()) + " x " +
-              std::to_string(height()) + " pixels)";
+    *reason = TooLargeToOpen(width(), height());
     return false;
   }
 
@@ -327,7 +340,7 @@ std::shared_ptr<const PictureFile> PictureFile::Open(std::unique_ptr<ByteSource>
   std::string reason;
   std::shared_ptr<const PictureFile> picture;
   if (n == 0) {
-    reason = "file is empty";
+    reason = Tr("file is empty");
   } else if (src->ReadAt(0, magic, n, &reason)) {
     if (n >= 2 && magic[0] == 'B' && magic[1] == 'M') {
       BmpInfo info;
@@ -351,7 +364,7 @@ std::shared_ptr<const PictureFile> PictureFile::Open(std::unique_ptr<ByteSource>
         picture = std::make_shared<PngPicture>(path, std::move(src), PictureKind::kPng, info.width,
                                                info.height);
     } else {
-      reason = "not a BMP, JPEG, GIF or PNG picture";
+      reason = Tr("not a BMP, JPEG, GIF or PNG picture");
     }
   }
   // Whatever stopped the picture here lies in its bytes: the file opened.

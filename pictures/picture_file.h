@@ -26,10 +26,14 @@ enum class PictureKind { kBmp, kJpeg, kGif, kPng };
 // is refused before a single pixel buffer is allocated.
 constexpr int kMaxPictureSide = 65535;
 constexpr std::uint64_t kMaxPicturePixels = std::uint64_t{1} << 30;
-// How a decoder's reason begins when the decode would need more memory than
-// the decoder may take (a JPEG's budget, an interlaced PNG's in bands): such
-// a failure is kTooLarge.
+// How a decoder's reason begins, in English, when the decode would need more
+// memory than the decoder may take (a JPEG's budget, an interlaced PNG's in
+// bands): such a failure is kTooLarge.
 inline constexpr char kTooLargeToOpen[] = "picture is too large to open";
+// That reason with the picture's size, in the user's language.
+std::string TooLargeToOpen(std::uint64_t width, std::uint64_t height);
+// Whether `reason` is one that TooLargeToOpen made.
+bool IsTooLargeToOpen(const std::string& reason);
 // What one decode may keep beyond the band it hands on: a multi-scan JPEG's
 // coefficients, an interlaced PNG's even rows, a quarter-turned JPEG's
 // upright picture. One that needs more fails with kTooLargeToOpen.

@@ -8,6 +8,7 @@
 #include <png.h>
 
 #include "pictures/picture_file.h"
+#include "os/translate.h"
 
 namespace sz {
 namespace {
@@ -59,7 +60,7 @@ class PngReader {
     png_set_add_alpha(png_, 0xFF, PNG_FILLER_AFTER);
     png_read_update_info(png_, info_);
     const std::size_t row_bytes = static_cast<std::size_t>(width_) * 4;
-    if (png_get_rowbytes(png_, info_) != row_bytes) return Fail("unsupported pixel format");
+    if (png_get_rowbytes(png_, info_) != row_bytes) return Reject(Tr("unsupported pixel format"));
 
     const int w = std::clamp(window.max_width, 0, width_);
     const int h = std::clamp(window.max_height, 0, height_);
@@ -73,8 +74,7 @@ class PngReader {
       const std::uint64_t kept = static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>((h + 1) / 2) *
                                  sizeof(Colour);
       if (kept > kMemoryBudget) {
-        *reason_ = std::string(kTooLargeToOpen) + " (" + std::to_string(width_) + " x " +
-                   std::to_string(height_) + " pixels)";
+        *reason_ = TooLargeToOpen(width_, height_);
         return false;
       }
     }
@@ -99,9 +99,9 @@ class PngReader {
  private:
   bool Create() {
     png_ = png_create_read_struct(PNG_LIBPNG_VER_STRING, this, &OnError, &OnWarning);
-    if (!png_) return Fail("not enough memory");
+    if (!png_) return Reject(Tr("not enough memory"));
     info_ = png_create_info_struct(png_);
-    if (!info_) return Fail("not enough memory");
+    if (!info_) return Reject(Tr("not enough memory"));
     png_set_read_fn(png_, this, &Read);
     // Our own size limits apply (Header); libpng's would refuse earlier
     // with a vaguer message.
@@ -116,10 +116,10 @@ class PngReader {
   bool Header() {
     png_read_info(png_, info_);
     const std::uint64_t w = png_get_image_width(png_, info_), h = png_get_image_height(png_, info_);
-    if (w == 0 || h == 0) return Fail("invalid size");
+    if (w == 0 || h == 0) return Reject(Tr("invalid size"));
     if (w > static_cast<std::uint64_t>(kMaxPictureSide) || h > static_cast<std::uint64_t>(kMaxPictureSide) ||
         w * h > kMaxPicturePixels) {
-      *reason_ = "picture is too large (" + std::to_string(w) + " x " + std::to_string(h) + " pixels)";
+      *reason_ = Tr("picture is too large ({1} x {2} pixels)", {std::to_string(w), std::to_string(h)});
       return false;
     }
     width_ = static_cast<int>(w);
@@ -190,7 +190,7 @@ class PngReader {
                (p[2] * a + bb * (255 - a) + 127) / 255);
   }
 
-  bool Fail(const char* text) {
+  bool Reject(const char* text) {
     *reason_ = text;
     return false;
   }
@@ -216,7 +216,7 @@ class PngReader {
     auto* self = static_cast<PngReader*>(png_get_io_ptr(png));
     std::string& reason = *self->reason_;
     if (self->offset_ + n > self->src_.size() || !self->src_.ReadAt(self->offset_, out, n, &reason)) {
-      if (reason.empty()) reason.assign("file is truncated");
+      if (reason.empty()) reason.assign(Tr("file is truncated"));
       png_longjmp(png, 1);
     }
     self->offset_ += n;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "pictures/bmp_write.h"
+#include "os/translate.h"
 
 namespace sz {
 
@@ -28,7 +29,7 @@ bool StoredPicture::EncodeBmp(const std::string& path, Bytes* out, Error* err) c
     *out = EncodeBmp24(*image_);
     return true;
   }
-  if (!file_) return Fail(err, "save", path, "there is no picture to save");
+  if (!file_) return Fail(err, "save", path, Tr("there is no picture to save"));
   Image whole;
   if (!file_->DecodeAll(kSurfaceBackground, &whole, err)) return false;
   *out = EncodeBmp24(whole);
@@ -50,7 +51,7 @@ bool StoredPicture::DecodeBands(int band_rows, RowSink& sink, Error* err) const 
 }
 
 bool StoredPicture::SaveBmp(const std::string& path, Error* err) const {
-  if (empty()) return Fail(err, "save", path, "there is no picture to save");
+  if (empty()) return Fail(err, "save", path, Tr("there is no picture to save"));
   return SaveBmp24Bands(
       path, width(), height(),
       [&](int band_rows, RowSink& sink, Error* e) { return DecodeBands(band_rows, sink, e); }, err);

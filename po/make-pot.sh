@@ -11,10 +11,17 @@ cd "$top"
 # The verbs of os/error's messages are translated alone and put into the
 # message's shape, which is translated once.
 verb="A verb, as in: Couldn't {1} '{2}': {3}"
-find app cli editor export os raster -name '*.cpp' -o -name '*.h' | LC_ALL=C sort |
+# Of tools/ only what the program runs in-process: reading a theme's .sis
+# and its multi-bitmap files. What only the separate tools print (bmconv's,
+# makesis's and dumpsis's command lines, the package-script parser's
+# diagnostics, dumpsis's listing) stays English, as the SDK's tools print it.
+{
+  find app cli editor export os pictures raster -name '*.cpp' -o -name '*.h'
+  printf '%s\n' tools/bmconv/mbm.cpp tools/bmconv/mbm_codec.cpp tools/makesis/sis_reader.cpp
+} | LC_ALL=C sort |
   xgettext --files-from=- --output=- --language=C++ --from-code=UTF-8 --keyword= --keyword=Tr:1 \
     --keyword=ToTranslate:1 --keyword=TrCount:1,2 --keyword="MakeError:1,\"$verb\"" \
-    --keyword="Fail:2,\"$verb\"" --keyword="FailErrno:2,\"$verb\"" \
+    --keyword="Fail:2,\"$verb\"" --keyword="FailErrno:2,\"$verb\"" --keyword="ErrorVerb:1,\"$verb\"" \
     --package-name="Skinwright Zorb" --package-version="$version" --sort-by-file --add-location=file \
     --add-comments=Translators: |
   sed '/^"POT-Creation-Date: /d' > "$out.tmp"

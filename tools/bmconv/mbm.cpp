@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "os/le.h"
+#include "os/translate.h"
 #include "tools/common/epoc_checksum.h"
 
 namespace sz {
@@ -18,7 +19,8 @@ namespace {
 constexpr std::uint64_t kMaxExpansion = 192;
 
 bool BadBitmap(std::string* reason, std::size_t index, const std::string& what) {
-  *reason = "bitmap " + std::to_string(index + 1) + ": " + what;
+  // Translators: {1} is a bitmap's number in the file, {2} what is wrong with it.
+  *reason = Tr("bitmap {1}: {2}", {std::to_string(index + 1), what});
   return false;
 }
 
@@ -68,14 +70,14 @@ bool EncodeMbm(const std::vector<MbmBitmap>& bitmaps, bool compress, Bytes* out,
     const std::size_t stride = MbmStride(bm.mode.bits_per_pixel, bm.width);
     if (stride == 0 || bm.height < 1 ||
         bm.data.size() != stride * static_cast<std::size_t>(bm.height))
-      return BadBitmap(reason, i, "pixel buffer does not match its size and depth");
+      return BadBitmap(reason, i, Tr("pixel buffer does not match its size and depth"));
     Bytes packed;
     const std::uint32_t compression =
         compress ? CompressMbmPixels(bm.data, bm.mode.bits_per_pixel, &packed) : kMbmNoCompression;
     const Bytes& payload = compression == kMbmNoCompression ? bm.data : packed;
     if (file.size() + kMbmHeaderSize + payload.size() + trailer_bytes >
         std::numeric_limits<std::uint32_t>::max()) {
-      *reason = "the file would be larger than 4 GiB";
+      *reason = Tr("the file would be larger than 4 GiB");
       return false;
     }
     offsets.push_back(static_cast<std::uint32_t>(file.size()));
@@ -102,19 +104,19 @@ bool ReadMbmTrailer(const Bytes& file, std::vector<std::uint32_t>* offsets, std:
   LeReader r(file.data(), file.size());
   const std::uint32_t uid1 = r.U32(), uid2 = r.U32(), uid3 = r.U32(), checksum = r.U32();
   const std::uint32_t trailer = r.U32();
-  if (!r.ok()) return *reason = "file is too short for a multi-bitmap file", false;
+  if (!r.ok()) return *reason = Tr("file is too short for a multi-bitmap file"), false;
   if (uid1 == kMbmRomImageUid)
-    return *reason = "ROM image multi-bitmap files are not supported", false;
+    return *reason = Tr("ROM image multi-bitmap files are not supported"), false;
   if (uid1 != kMbmFileStoreUid || uid2 != kMbmMultiBitmapUid)
-    return *reason = "not a multi-bitmap file", false;
+    return *reason = Tr("not a multi-bitmap file"), false;
   if (checksum != UidChecksum(uid1, uid2, uid3))
-    return *reason = "bad UID checksum", false;
+    return *reason = Tr("bad UID checksum"), false;
   r.Seek(trailer);
   const std::uint32_t count = r.U32();
   if (!r.ok() || trailer < kMbmFileHeaderSize)
-    return *reason = "trailer offset " + std::to_string(trailer) + " is out of the file", false;
+    return *reason = Tr("trailer offset {1} is out of the file", {std::to_string(trailer)}), false;
   if (count > (file.size() - r.pos()) / 4)
-    return *reason = "trailer lists " + std::to_string(count) + " bitmaps, more than it holds", false;
+    return *reason = Tr("trailer lists {1} bitmaps, more than it holds", {std::to_string(count)}), false;
   offsets->assign(count, 0);
   for (auto& off : *offsets) off = r.U32();
   return true;
@@ -134,34 +136,35 @@ bool ReadMbmHeader(const Bytes& file, std::uint32_t offset, std::size_t index, M
   const std::uint32_t colour = h.U32();
   bm.palette_entries = h.U32();
   bm.compression = h.U32();
-  if (!h.ok()) return BadBitmap(reason, index, "header is out of the file");
+  if (!h.ok()) return BadBitmap(reason, index, Tr("header is out of the file"));
   if (bm.header_size != kMbmHeaderSize)
-    return BadBitmap(reason, index, "unsupported header size " + std::to_string(bm.header_size));
+    return BadBitmap(reason, index, Tr("unsupported header size {1}", {std::to_string(bm.header_size)}));
   if (bm.bitmap_size < kMbmHeaderSize || bm.bitmap_size > file.size() - offset)
-    return BadBitmap(reason, index, "size " + std::to_string(bm.bitmap_size) + " does not fit the file");
+    return BadBitmap(reason, index, Tr("size {1} does not fit the file", {std::to_string(bm.bitmap_size)}));
   if (width < 1 || height < 1)
-    return BadBitmap(reason, index, "bad dimensions " + std::to_string(width) + " x " + std::to_string(height));
-  if (!IsReadableMbmDepth(bpp)) return BadBitmap(reason, index, "unsupported depth " + std::to_string(bpp));
-  if (colour > 1) return BadBitmap(reason, index, "unsupported colour flag " + std::to_string(colour));
-  if (bm.palette_entries != 0) return BadBitmap(reason, index, "bitmaps with a palette are not supported");
+    return BadBitmap(reason, index, Tr("bad dimensions {1} x {2}", {std::to_string(width), std::to_string(height)}));
+  if (!IsReadableMbmDepth(bpp)) return BadBitmap(reason, index, Tr("unsupported depth {1}", {std::to_string(bpp)}));
+  if (colour > 1) return BadBitmap(reason, index, Tr("unsupported colour flag {1}", {std::to_string(colour)}));
+  if (bm.palette_entries != 0) return BadBitmap(reason, index, Tr("bitmaps with a palette are not supported"));
   if (bm.compression != kMbmNoCompression && bm.compression != MbmCompressionFor(bpp))
-    return BadBitmap(reason, index, "unsupported compression " + std::to_string(bm.compression) +
-                                        " at " + std::to_string(bpp) + " bits per pixel");
+    return BadBitmap(reason, index, Tr("unsupported compression {1} at {2} bits per pixel",
+                                           {std::to_string(bm.compression), std::to_string(bpp)}));
   bm.width = width;
   bm.height = height;
   bm.mode = MbmMode{bpp, colour == 1};
   const std::uint64_t expected = std::uint64_t{MbmStride(bpp, width)} * static_cast<std::uint64_t>(height);
-  const std::string size_text = std::to_string(width) + " x " + std::to_string(height) + " pixels";
+  const std::string too_large = Tr("bitmap of {1} x {2} pixels is too large",
+                                   {std::to_string(width), std::to_string(height)});
   if (expected > kMbmMaxDataBytes)
-    return BadBitmap(reason, index, "bitmap of " + size_text + " is too large");
+    return BadBitmap(reason, index, too_large);
   const std::size_t payload_size = bm.bitmap_size - kMbmHeaderSize;
   if (bm.compression == kMbmNoCompression && payload_size < expected)
-    return BadBitmap(reason, index, "pixel data are truncated");
+    return BadBitmap(reason, index, Tr("pixel data are truncated"));
   if (bm.compression != kMbmNoCompression && expected > payload_size * kMaxExpansion)
-    return BadBitmap(reason, index, "compressed data are too short for the bitmap");
+    return BadBitmap(reason, index, Tr("compressed data are too short for the bitmap"));
   // Decoded, each pixel takes four bytes whatever the depth.
   if (std::uint64_t{static_cast<std::uint32_t>(width)} * static_cast<std::uint32_t>(height) > kMbmMaxPixels)
-    return BadBitmap(reason, index, "bitmap of " + size_text + " is too large");
+    return BadBitmap(reason, index, too_large);
   *out = std::move(bm);
   return true;
 }
@@ -209,8 +212,8 @@ bool ReadMbm(const Bytes& file, std::vector<MbmBitmap>* bitmaps, std::string* re
              static_cast<std::uint64_t>(result[i].height);
     pixels += static_cast<std::uint64_t>(result[i].width) * static_cast<std::uint64_t>(result[i].height);
     if (total > kMbmMaxDataBytes || pixels > kMbmMaxTotalPixels)
-      return *reason = "its bitmaps add up to more than " + std::to_string(kMbmMaxDataBytes) +
-                       " bytes or " + std::to_string(kMbmMaxTotalPixels) + " pixels",
+      return *reason = Tr("its bitmaps add up to more than {1} bytes or {2} pixels",
+                          {std::to_string(kMbmMaxDataBytes), std::to_string(kMbmMaxTotalPixels)}),
              false;
   }
   for (std::size_t i = 0; i < offsets.size(); ++i)

@@ -1,5 +1,7 @@
 #include "tools/bmconv/mbm_codec.h"
 
+#include "os/translate.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -444,11 +446,11 @@ bool DecompressMbmPixels(const std::uint8_t* data, std::size_t size, std::uint32
   std::size_t pos = 0;
   if (compression == kMbmTwelveBitRle) {
     while (done < expected) {
-      if (size - pos < 2) return *reason = "compressed data ends early", false;
+      if (size - pos < 2) return *reason = Tr("compressed data ends early"), false;
       const std::uint16_t w = LoadU16(data + pos);
       pos += 2;
       const std::size_t count = (w >> 12) + 1u;
-      if (expected - done < 2 * count) return *reason = "compressed data overruns the bitmap", false;
+      if (expected - done < 2 * count) return *reason = Tr("compressed data overruns the bitmap"), false;
       done += 2 * count;
       if (!out) continue;
       std::uint8_t value[2];
@@ -461,16 +463,16 @@ bool DecompressMbmPixels(const std::uint8_t* data, std::size_t size, std::uint32
       case kMbmByteRle: unit = 1; break;
       case kMbmSixteenBitRle: unit = 2; break;
       case kMbmTwentyFourBitRle: unit = 3; break;
-      default: return *reason = "unknown compression " + std::to_string(compression), false;
+      default: return *reason = Tr("unknown compression {1}", {std::to_string(compression)}), false;
     }
     while (done < expected) {
-      if (pos >= size) return *reason = "compressed data ends early", false;
+      if (pos >= size) return *reason = Tr("compressed data ends early"), false;
       const auto token = static_cast<std::int8_t>(data[pos++]);
       const bool run = token >= 0;
       const std::size_t count = run ? token + 1u : static_cast<std::size_t>(-token);
       const std::size_t in_bytes = run ? unit : count * unit;
-      if (size - pos < in_bytes) return *reason = "compressed data ends early", false;
-      if (expected - done < count * unit) return *reason = "compressed data overruns the bitmap", false;
+      if (size - pos < in_bytes) return *reason = Tr("compressed data ends early"), false;
+      if (expected - done < count * unit) return *reason = Tr("compressed data overruns the bitmap"), false;
       done += count * unit;
       if (out && run) {
         for (std::size_t k = 0; k < count; ++k) result.insert(result.end(), data + pos, data + pos + unit);
@@ -481,7 +483,7 @@ bool DecompressMbmPixels(const std::uint8_t* data, std::size_t size, std::uint32
     }
   }
   // The stream must end with the bitmap, as the SDK tool's reader demands.
-  if (pos != size) return *reason = "compressed data overruns the bitmap", false;
+  if (pos != size) return *reason = Tr("compressed data overruns the bitmap"), false;
   if (out) *out = std::move(result);
   return true;
 }

@@ -178,7 +178,7 @@ class Lexer {
     }
   }
 
-  bool Fail(PkgDiagnostic* diag, PkgPos pos, std::string msg) {
+  bool Reject(PkgDiagnostic* diag, PkgPos pos, std::string msg) {
     SetDiag(diag, pos, {std::move(msg)});
     return false;
   }
@@ -207,9 +207,9 @@ class Lexer {
       if (!overflow) v = v * static_cast<std::uint64_t>(base) + digit;
       Advance();
     }
-    if (overflow) return Fail(diag, t->pos, "number out of range");
+    if (overflow) return Reject(diag, t->pos, "number out of range");
     // "0X10", "12ab": letters glued to a number are not part of anything.
-    if (i_ < text_.size() && IsWordChar(text_[i_])) return Fail(diag, Pos(), "unexpected text");
+    if (i_ < text_.size() && IsWordChar(text_[i_])) return Reject(diag, Pos(), "unexpected text");
     t->number = negative ? -static_cast<std::int64_t>(v) : static_cast<std::int64_t>(v);
     return true;
   }
@@ -245,7 +245,7 @@ class Lexer {
         Advance();
         while (i_ >= text_.size() || text_[i_] != '"') {
           if (i_ >= text_.size() || text_[i_] == '\r' || text_[i_] == '\n')
-            return Fail(diag, open, "invalid string");
+            return Reject(diag, open, "invalid string");
           t->text.push_back(text_[i_]);
           Advance();
         }
@@ -255,7 +255,7 @@ class Lexer {
         const PkgPos code_pos = Pos();
         for (std::size_t n = 0; n < length; ++n) Advance();
         if (v == 0 || (v >= 0x80 && v <= 0x9F) || (v >= 0xD800 && v <= 0xDFFF) || v > 0x10FFFF)
-          return Fail(diag, code_pos, "invalid UNICODE character value");
+          return Reject(diag, code_pos, "invalid UNICODE character value");
         if (v < 0x10000) {
           t->text.push_back(static_cast<char16_t>(v));
         } else {
@@ -268,7 +268,7 @@ class Lexer {
       }
     }
     if (t->text.size() > kMaxStringLength)
-      return Fail(diag, t->pos, "string longer than 254 characters");
+      return Reject(diag, t->pos, "string longer than 254 characters");
     return true;
   }
 
@@ -295,13 +295,13 @@ class Parser {
       }
       if (!Statement()) return false;
     }
-    if (!ifs_.empty()) return Fail(ifs_.back(), "IF without a matching ENDIF");
-    if (!header_) return Fail(Peek().pos, "the installation header has not been defined");
+    if (!ifs_.empty()) return Reject(ifs_.back(), "IF without a matching ENDIF");
+    if (!header_) return Reject(Peek().pos, "the installation header has not been defined");
     const std::uint16_t type = pkg_->type;
     if (type == kSisTypeConfig || type == kSisTypePatch || type == kSisTypeUpgrade) {
       bool found = false;
       for (const PkgRequisite& r : pkg_->requisites) found = found || r.uid == pkg_->uid;
-      if (!found) return Fail(header_pos_, "missing main component dependency");
+      if (!found) return Reject(header_pos_, "missing main component dependency");
     }
     return true;
   }
@@ -327,14 +327,14 @@ class Parser {
     return true;
   }
 
-  bool Fail(PkgPos pos, std::string msg) {
+  bool Reject(PkgPos pos, std::string msg) {
     SetDiag(diag_, pos, {std::move(msg)});
     return false;
   }
   // Blames a token, unless the lexer already reported a fault there.
   bool FailAt(const Token& t, std::string msg) {
     if (t.kind == Tok::kError) return false;
-    return Fail(t.pos, std::move(msg));
+    return Reject(t.pos, std::move(msg));
   }
   bool FailExpected(std::string_view what, const Token& got) {
     if (got.kind == Tok::kError) return false;
@@ -380,7 +380,7 @@ class Parser {
     } while (AcceptPunct(u","));
     if (!ExpectPunct(u"}")) return false;
     if (out->size() != pkg_->languages.size())
-      return Fail(open.pos, std::string("the number of ") + what +
+      return Reject(open.pos, std::string("the number of ") + what +
                                 " does not match the number of languages (" +
                                 std::to_string(pkg_->languages.size()) + ")");
     return true;
@@ -392,7 +392,7 @@ class Parser {
     if (IsPunct(t, u"&")) return Languages();
     if (IsPunct(t, u"#")) return Header();
     if (IsPunct(t, u"*"))
-      return Fail(t.pos, "digital signatures not supported in this version of makesis");
+      return Reject(t.pos, "digital signatures not supported in this version of makesis");
     const bool known = t.kind == Tok::kString || IsPunct(t, u"(") || IsPunct(t, u"{") ||
                        IsPunct(t, u"@") || IsPunct(t, u"!") || IsPunct(t, u"+") ||
                        IsWord(t, "IF") || IsWord(t, "ELSEIF") || IsWord(t, "ELSE") ||
@@ -406,7 +406,7 @@ class Parser {
                       "' (" + hex + ")";
       return false;
     }
-    if (!header_) return Fail(t.pos, "the installation header has not been defined");
+    if (!header_) return Reject(t.pos, "the installation header has not been defined");
     if (t.kind == Tok::kString) return FileLine();
     if (IsPunct(t, u"(")) return Requisite();
     if (IsPunct(t, u"{")) return LanguageBlock();
@@ -419,7 +419,7 @@ class Parser {
   // &EN,FR,... or language numbers.
   bool Languages() {
     const Token amp = Next();
-    if (header_ || languages_) return Fail(amp.pos, "the languages have already been defined");
+    if (header_ || languages_) return Reject(amp.pos, "the languages have already been defined");
     languages_ = true;
     pkg_->languages.clear();
     do {
@@ -438,7 +438,7 @@ class Parser {
         return false;
       }
       if (std::find(pkg_->languages.begin(), pkg_->languages.end(), code) != pkg_->languages.end())
-        return Fail(t.pos, "language " + ToUtf8(t.text) + " is listed twice");
+        return Reject(t.pos, "language " + ToUtf8(t.text) + " is listed twice");
       pkg_->languages.push_back(static_cast<std::uint16_t>(code));
     } while (AcceptPunct(u","));
     return true;
@@ -447,7 +447,7 @@ class Parser {
   // #{"Name",...},(0xUID),major,minor,build[,TYPE=..|NC|SH|IU...]
   bool Header() {
     const Token hash = Next();
-    if (header_) return Fail(hash.pos, "installation header already found");
+    if (header_) return Reject(hash.pos, "installation header already found");
     if (!languages_) pkg_->languages = {1};  // English unless '&' said otherwise
     if (!ExpectTextList("names", &pkg_->names) || !ExpectPunct(u",") || !ExpectUid(&pkg_->uid) ||
         !ExpectPunct(u",") || !ExpectNumberAs(0, 0xFFFF, &pkg_->major) || !ExpectPunct(u",") ||
@@ -491,7 +491,7 @@ class Parser {
   // (0xUID),major,minor,build,{"Name",...}
   bool Requisite() {
     const Token open = Peek();
-    if (!ifs_.empty()) return Fail(open.pos, "a dependency cannot be inside an IF block");
+    if (!ifs_.empty()) return Reject(open.pos, "a dependency cannot be inside an IF block");
     PkgRequisite r;
     if (!ExpectUid(&r.uid) || !ExpectPunct(u",") || !ExpectNumberAs(0, 0xFFFF, &r.major) ||
         !ExpectPunct(u",") || !ExpectNumberAs(0, 0xFFFF, &r.minor) || !ExpectPunct(u",") ||
@@ -564,7 +564,7 @@ class Parser {
     }
     if (line->file_type == kFileRun && (line->details & 3) != kRunInstall &&
         !(line->details & kRunWaitEnd))
-      return Fail(line->pos,
+      return Reject(line->pos,
                   "RW/RUNWAITEND option required with RR/RUNREMOVE or RB/RUNBOTH options");
     *text_option = has_text;
     return true;
@@ -585,7 +585,7 @@ class Parser {
     // the form "X:\..." gets "c:\" in front, and an FT with a button installs
     // nothing, so its destination is dropped.
     std::u16string d = dest.text;
-    if (!d.empty() && d[0] == ':') return Fail(dest.pos, "Bad destination path for file.");
+    if (!d.empty() && d[0] == ':') return Reject(dest.pos, "Bad destination path for file.");
     if (!(d.size() >= 3 && d[1] == ':' && d[2] == '\\')) d = u"c:\\" + d;
     if (line.file_type == kFileText && text_option) d.clear();
     line.destination = std::move(d);
@@ -612,7 +612,7 @@ class Parser {
     } while (components ? IsPunct(Peek(), u"@") : Peek().kind == Tok::kString);
     if (!ExpectPunct(u"}")) return false;
     if (line.sources.size() != pkg_->languages.size())
-      return Fail(open.pos, "the number of files does not match the number of languages (" +
+      return Reject(open.pos, "the number of files does not match the number of languages (" +
                                 std::to_string(pkg_->languages.size()) + ")");
     if (components) {
       line.file_type = kFileComponent;
@@ -683,23 +683,23 @@ class Parser {
     PkgLine line;
     line.pos = kw.pos;
     if (word == "IF") {
-      if (ifs_.size() >= kMaxIfNesting) return Fail(kw.pos, "IF blocks nested too deeply");
+      if (ifs_.size() >= kMaxIfNesting) return Reject(kw.pos, "IF blocks nested too deeply");
       line.kind = PkgLineKind::kIf;
       if (!Expression(&line.condition)) return false;
       ifs_.push_back(kw.pos);
       else_seen_.push_back(false);
     } else if (word == "ELSEIF") {
-      if (ifs_.empty()) return Fail(kw.pos, "ELSEIF without a matching IF");
-      if (else_seen_.back()) return Fail(kw.pos, "ELSEIF after ELSE");
+      if (ifs_.empty()) return Reject(kw.pos, "ELSEIF without a matching IF");
+      if (else_seen_.back()) return Reject(kw.pos, "ELSEIF after ELSE");
       line.kind = PkgLineKind::kElseIf;
       if (!Expression(&line.condition)) return false;
     } else if (word == "ELSE") {
-      if (ifs_.empty()) return Fail(kw.pos, "ELSE without a matching IF");
-      if (else_seen_.back()) return Fail(kw.pos, "a second ELSE in the same IF");
+      if (ifs_.empty()) return Reject(kw.pos, "ELSE without a matching IF");
+      if (else_seen_.back()) return Reject(kw.pos, "a second ELSE in the same IF");
       line.kind = PkgLineKind::kElse;
       else_seen_.back() = true;
     } else {
-      if (ifs_.empty()) return Fail(kw.pos, "ENDIF without a matching IF");
+      if (ifs_.empty()) return Reject(kw.pos, "ENDIF without a matching IF");
       line.kind = PkgLineKind::kEndIf;
       ifs_.pop_back();
       else_seen_.pop_back();

@@ -9,6 +9,7 @@
 #include <tuple>
 
 #include "os/le.h"
+#include "os/translate.h"
 #include "tools/makesis/unicode.h"
 
 namespace sz {
@@ -38,13 +39,13 @@ std::string Hex(std::uint32_t v) {
 bool InflateExactly(const std::uint8_t* in, std::size_t size, std::uint64_t expected, Bytes* out,
                     std::string* why) {
   z_stream zs{};
-  if (inflateInit(&zs) != Z_OK) return *why = "zlib could not start", false;
+  if (inflateInit(&zs) != Z_OK) return *why = Tr("zlib could not start"), false;
   std::vector<std::uint8_t> chunk;
   try {
     chunk.resize(kInflateChunk);
   } catch (const std::bad_alloc&) {
     inflateEnd(&zs);
-    return *why = "not enough memory to inflate", false;
+    return *why = Tr("not enough memory to inflate"), false;
   }
   zs.next_in = const_cast<Bytef*>(in);
   zs.avail_in = static_cast<uInt>(size);
@@ -57,7 +58,7 @@ bool InflateExactly(const std::uint8_t* in, std::size_t size, std::uint64_t expe
     rc = inflate(&zs, Z_NO_FLUSH);
     const std::size_t got = chunk.size() - zs.avail_out;
     if (expected - produced < got) {
-      fault = "inflates to more than the " + std::to_string(expected) + " bytes recorded";
+      fault = Tr("inflates to more than the {1} bytes recorded", {std::to_string(expected)});
       break;
     }
     produced += got;
@@ -65,21 +66,22 @@ bool InflateExactly(const std::uint8_t* in, std::size_t size, std::uint64_t expe
       try {
         out->insert(out->end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(got));
       } catch (const std::bad_alloc&) {
-        fault = "not enough memory to inflate " + std::to_string(expected) + " bytes";
+        fault = Tr("not enough memory to inflate {1} bytes", {std::to_string(expected)});
         break;
       }
     }
     if (rc == Z_BUF_ERROR && zs.avail_in == 0) {
-      fault = "is not a complete zlib stream (it stops after " + std::to_string(produced) +
-              " bytes)";
+      fault = Tr("is not a complete zlib stream (it stops after {1} bytes)",
+                 {std::to_string(produced)});
     } else if (rc != Z_OK && rc != Z_STREAM_END) {
-      fault = "is not a valid zlib stream";
+      fault = Tr("is not a valid zlib stream");
     }
   }
   inflateEnd(&zs);
   if (!fault.empty()) return *why = std::move(fault), false;
   if (produced != expected)
-    return *why = "inflates to " + std::to_string(produced) + " bytes, not " + std::to_string(expected),
+    return *why = Tr("inflates to {1} bytes, not {2}",
+                     {std::to_string(produced), std::to_string(expected)}),
            false;
   return true;
 }
@@ -87,21 +89,21 @@ bool InflateExactly(const std::uint8_t* in, std::size_t size, std::uint64_t expe
 // Checks a blob's lengths against the file and against each other.
 bool CheckBlobBounds(const Bytes& file, bool compressed, const SisBlob& b, std::string* why) {
   if (std::uint64_t{b.pointer} + b.stored_length > file.size())
-    return *why = "ends past the end of the file", false;
+    return *why = Tr("ends past the end of the file"), false;
   if (b.stored_length == 0) {
     if (b.original_length != 0)
-      return *why = "no data for " + std::to_string(b.original_length) + " bytes", false;
+      return *why = Tr("no data for {1} bytes", {std::to_string(b.original_length)}), false;
     return true;
   }
   if (!compressed) {
     if (b.original_length != b.stored_length)
-      return *why = "stored and original lengths differ in an uncompressed file", false;
+      return *why = Tr("stored and original lengths differ in an uncompressed file"), false;
     return true;
   }
   // No deflate stream of this length could produce more.
   if (b.original_length > kMaxInflateRatio * b.stored_length + 64)
-    return *why = "claims more data (" + std::to_string(b.original_length) +
-                  " bytes) than its compressed form can hold",
+    return *why = Tr("claims more data ({1} bytes) than its compressed form can hold",
+                     {std::to_string(b.original_length)}),
            false;
   return true;
 }
@@ -117,7 +119,7 @@ bool BlobData(const Bytes& file, bool compressed, const SisBlob& b, Bytes* data,
       try {
         data->assign(at, at + b.stored_length);
       } catch (const std::bad_alloc&) {
-        return *why = "not enough memory for " + std::to_string(b.stored_length) + " bytes", false;
+        return *why = Tr("not enough memory for {1} bytes", {std::to_string(b.stored_length)}), false;
       }
     }
     return true;
@@ -133,46 +135,48 @@ class SisParser {
       : f_(file), out_(out), with_data_(with_data), max_layout_(max_layout) {}
 
   bool Run(std::string* reason) {
-    if (!Header()) return Fail(reason);
+    if (!Header()) return Reject(reason);
     const std::size_t langs = out_->languages.size();
     LeReader r(f_.data(), f_.size());
     r.Seek(out_->records_ptr);
     for (std::size_t i = 0; i < record_count_; ++i) {
-      where_ = "record " + std::to_string(i);
+      where_ = Tr("record {1}", {std::to_string(i)});
       SisRecord rec;
-      if (!Spend(sizeof(SisRecord)) || !Record(&r, langs, &rec)) return Fail(reason);
+      if (!Spend(sizeof(SisRecord)) || !Record(&r, langs, &rec)) return Reject(reason);
       out_->records.push_back(std::move(rec));
     }
-    where_ = "dependencies";
+    where_ = Tr("dependencies");
     r.Seek(out_->requisites_ptr);
     for (std::size_t i = 0; i < requisite_count_; ++i) {
-      if (!Spend(sizeof(SisRequisite))) return Fail(reason);
+      if (!Spend(sizeof(SisRequisite))) return Reject(reason);
       SisRequisite q;
       q.uid = r.U32();
       q.major = r.U16();
       q.minor = r.U16();
       q.variant = r.U32();
-      if (!NameTable(&r, langs, &q.names)) return Fail(reason);
+      if (!NameTable(&r, langs, &q.names)) return Reject(reason);
       out_->requisites.push_back(std::move(q));
     }
-    where_ = "capabilities";
+    where_ = Tr("capabilities");
     r.Seek(out_->capabilities_ptr);
     for (std::size_t i = 0; i < capability_count_; ++i) {
-      if (!Spend(8)) return Fail(reason);
+      if (!Spend(8)) return Reject(reason);
       const std::uint32_t key = r.U32();
       out_->capabilities.emplace_back(key, r.U32());
     }
-    if (!r.ok()) return Fail(reason, "block ends past the end of the file");
-    where_ = "component names";
+    if (!r.ok()) return Reject(reason, Tr("block ends past the end of the file"));
+    where_ = Tr("component names");
     r.Seek(out_->names_ptr);
-    if (!NameTable(&r, langs, &out_->names)) return Fail(reason);
+    if (!NameTable(&r, langs, &out_->names)) return Reject(reason);
     return true;
   }
 
  private:
-  bool Fail(std::string* reason, std::string why = {}) {
+  bool Reject(std::string* reason, std::string why = {}) {
     if (!why.empty()) error_ = std::move(why);
-    if (reason) *reason = where_.empty() ? error_ : where_ + ": " + error_;
+    // Translators: {1} is a part of the installation file ("record 3",
+    // "languages"), {2} what is wrong in it.
+    if (reason) *reason = where_.empty() ? error_ : Tr("{1}: {2}", {where_, error_});
     return false;
   }
   bool Error(std::string why) {
@@ -183,12 +187,12 @@ class SisParser {
   bool Spend(std::uint64_t bytes) {
     layout_ += bytes;
     if (layout_ <= max_layout_) return true;
-    return Error("the package lines take more than " + std::to_string(max_layout_) +
-                 " bytes to list");
+    return Error(Tr("the package lines take more than {1} bytes to list",
+                    {std::to_string(max_layout_)}));
   }
 
   bool Header() {
-    if (f_.size() < 0x44) return Error("too short for a SIS file (" + std::to_string(f_.size()) + " bytes)");
+    if (f_.size() < 0x44) return Error(Tr("too short for a SIS file ({1} bytes)", {std::to_string(f_.size())}));
     LeReader r(f_.data(), f_.size());
     SisContents& s = *out_;
     s.uid1 = r.U32();
@@ -196,10 +200,10 @@ class SisParser {
     s.uid3 = r.U32();
     s.uid4 = r.U32();
     if (s.uid3 != kSisUid3 || (s.uid2 != kSisUid2Er6 && s.uid2 != kSisUid2Er5))
-      return Error("not a SIS file (UIDs " + Hex(s.uid1) + " " + Hex(s.uid2) + " " + Hex(s.uid3) + ")");
+      return Error(Tr("not a SIS file (UIDs {1} {2} {3})", {Hex(s.uid1), Hex(s.uid2), Hex(s.uid3)}));
     if (s.uid2 == kSisUid2Er5)
-      return Error("EPOC Release 5 SIS files (8-bit names) are not supported");
-    if (f_.size() < kSisHeaderSize) return Error("the header is cut short");
+      return Error(Tr("EPOC Release 5 SIS files (8-bit names) are not supported"));
+    if (f_.size() < kSisHeaderSize) return Error(Tr("the header is cut short"));
     s.crc = r.U16();
     const std::uint16_t langs = r.U16();
     record_count_ = r.U16();
@@ -227,13 +231,13 @@ class SisParser {
     s.computed_uid4 = UidChecksum(s.uid1, s.uid2, s.uid3);
     s.crc_ok = s.computed_crc == s.crc;
     s.uid_checksum_ok = s.computed_uid4 == s.uid4;
-    if (!(s.options & kSisOptUnicode)) return Error("files with 8-bit names are not supported");
-    if (langs == 0) return Error("the file names no language");
-    where_ = "languages";
+    if (!(s.options & kSisOptUnicode)) return Error(Tr("files with 8-bit names are not supported"));
+    if (langs == 0) return Error(Tr("the file names no language"));
+    where_ = Tr("languages");
     r.Seek(s.languages_ptr);
     if (!Spend(std::uint64_t{langs} * 2)) return false;
     for (std::size_t i = 0; i < langs; ++i) s.languages.push_back(r.U16());
-    if (!r.ok()) return Error("block ends past the end of the file");
+    if (!r.ok()) return Error(Tr("block ends past the end of the file"));
     where_.clear();
     return true;
   }
@@ -242,11 +246,11 @@ class SisParser {
   bool StringAt(std::uint32_t len, std::uint32_t ptr, std::string* out) {
     out->clear();
     if (len == 0) return true;  // empty strings may point anywhere
-    if (len % 2) return Error("string length " + std::to_string(len) + " is odd");
-    if (std::uint64_t{ptr} + len > f_.size()) return Error("string ends past the end of the file");
+    if (len % 2) return Error(Tr("string length {1} is odd", {std::to_string(len)}));
+    if (std::uint64_t{ptr} + len > f_.size()) return Error(Tr("string ends past the end of the file"));
     strings_ += len;
     if (strings_ > kMaxStringShare * f_.size())
-      return Error("its strings add up to more than the file holds");
+      return Error(Tr("its strings add up to more than the file holds"));
     // Up to three bytes of UTF-8 for each 16-bit unit.
     if (!Spend(std::uint64_t{len} / 2 * 3)) return false;
     std::u16string s;
@@ -259,14 +263,14 @@ class SisParser {
   bool String(LeReader* r, std::string* out) {
     const std::uint32_t len = r->U32();
     const std::uint32_t ptr = r->U32();
-    if (!r->ok()) return Error("block ends past the end of the file");
+    if (!r->ok()) return Error(Tr("block ends past the end of the file"));
     return StringAt(len, ptr, out);
   }
 
   // L lengths, then L pointers.
   bool NameTable(LeReader* r, std::size_t langs, std::vector<std::string>* names) {
     const std::size_t at = r->pos();
-    if (!r->ok() || (f_.size() - at) / 8 < langs) return Error("block ends past the end of the file");
+    if (!r->ok() || (f_.size() - at) / 8 < langs) return Error(Tr("block ends past the end of the file"));
     if (!Spend(langs * (sizeof(std::uint32_t) + sizeof(std::string)))) return false;
     std::vector<std::uint32_t> lengths(langs);
     for (std::uint32_t& len : lengths) len = r->U32();
@@ -279,8 +283,8 @@ class SisParser {
 
   bool Record(LeReader* r, std::size_t langs, SisRecord* rec) {
     const std::uint32_t type = r->U32();
-    if (!r->ok()) return Error("block ends past the end of the file");
-    if (type > kRecEndIf) return Error("unknown record type " + std::to_string(type));
+    if (!r->ok()) return Error(Tr("block ends past the end of the file"));
+    if (type > kRecEndIf) return Error(Tr("unknown record type {1}", {std::to_string(type)}));
     rec->type = static_cast<SisRecordType>(type);
     switch (rec->type) {
       case kRecFile:
@@ -290,11 +294,11 @@ class SisParser {
       case kRecElseIf: {
         const std::uint32_t size = r->U32();
         const std::size_t start = r->pos();
-        if (!r->ok() || size > f_.size() - start) return Error("condition ends past the end of the file");
+        if (!r->ok() || size > f_.size() - start) return Error(Tr("condition ends past the end of the file"));
         LeReader expr(f_.data(), start + size);
         expr.Seek(start);
         if (!Expr(&expr, 0, &rec->condition)) return false;
-        if (expr.pos() != start + size) return Error("condition size does not match its content");
+        if (expr.pos() != start + size) return Error(Tr("condition size does not match its content"));
         r->Seek(start + size);
         return true;
       }
@@ -306,7 +310,7 @@ class SisParser {
     rec->file_type = r->U32();
     rec->details = r->U32();
     if (!String(r, &rec->source) || !String(r, &rec->destination)) return false;
-    if (!r->ok() || (f_.size() - r->pos()) / 12 < n) return Error("block ends past the end of the file");
+    if (!r->ok() || (f_.size() - r->pos()) / 12 < n) return Error(Tr("block ends past the end of the file"));
     if (!Spend(n * sizeof(SisBlob))) return false;
     rec->blobs.resize(n);
     for (SisBlob& b : rec->blobs) b.stored_length = r->U32();
@@ -314,17 +318,17 @@ class SisParser {
     for (SisBlob& b : rec->blobs) b.original_length = r->U32();
     const std::uint32_t mime_len = r->U32();
     const std::uint32_t mime_ptr = r->U32();
-    if (!r->ok()) return Error("block ends past the end of the file");
+    if (!r->ok()) return Error(Tr("block ends past the end of the file"));
     if (mime_len && std::uint64_t{mime_ptr} + mime_len > f_.size())
-      return Error("MIME type ends past the end of the file");
+      return Error(Tr("MIME type ends past the end of the file"));
     strings_ += mime_len;
     if (strings_ > kMaxStringShare * f_.size())
-      return Error("its strings add up to more than the file holds");
+      return Error(Tr("its strings add up to more than the file holds"));
     if (!Spend(mime_len)) return false;
     if (mime_len) rec->mime.assign(f_.begin() + mime_ptr, f_.begin() + mime_ptr + mime_len);
     for (std::size_t i = 0; i < n; ++i) {
       if (!Blob(&rec->blobs[i])) {
-        error_ = "data of language " + std::to_string(i) + ": " + error_;
+        error_ = Tr("data of language {1}: {2}", {std::to_string(i), error_});
         return false;
       }
     }
@@ -338,8 +342,8 @@ class SisParser {
     // sharing one block.
     inflated_ += b->original_length;
     if (compressed && inflated_ > kMaxInflateRatio * f_.size() + 4096)
-      return Error("claims more data (" + std::to_string(b->original_length) +
-                   " bytes) than its compressed form can hold");
+      return Error(Tr("claims more data ({1} bytes) than its compressed form can hold",
+                      {std::to_string(b->original_length)}));
     if (!BlobData(f_, compressed, *b, &b->data, &error_)) return false;
     b->stored.assign(f_.begin() + b->pointer, f_.begin() + b->pointer + b->stored_length);
     return true;
@@ -348,7 +352,7 @@ class SisParser {
   bool OptionsRecord(LeReader* r, std::size_t langs, SisRecord* rec) {
     const std::uint32_t count = r->U32();
     if (!r->ok() || (f_.size() - r->pos()) / 8 / langs < count)
-      return Error("options end past the end of the file");
+      return Error(Tr("options end past the end of the file"));
     for (std::uint32_t k = 0; k < count; ++k) {
       if (!Spend(sizeof(std::vector<std::string>))) return false;
       std::vector<std::string> texts;
@@ -356,14 +360,14 @@ class SisParser {
       rec->options.push_back(std::move(texts));
     }
     r->Skip(16);  // "selected" bits
-    return r->ok() || Error("options end past the end of the file");
+    return r->ok() || Error(Tr("options end past the end of the file"));
   }
 
   // Renders the expression at r's position in prefix order.
   bool Expr(LeReader* r, int depth, std::string* out) {
-    if (depth > kMaxExprDepth) return Error("condition nested too deeply");
+    if (depth > kMaxExprDepth) return Error(Tr("condition nested too deeply"));
     const std::uint32_t type = r->U32();
-    if (!r->ok()) return Error("condition ends early");
+    if (!r->ok()) return Error(Tr("condition ends early"));
     static const char* const kOps[] = {"=", "<>", ">", "<", ">=", "<=", "AND", "OR"};
     std::string a, b;
     switch (type) {
@@ -376,7 +380,7 @@ class SisParser {
       case kExprVariable: {
         const std::uint32_t v = r->U32();
         r->Skip(4);
-        if (!r->ok()) return Error("condition ends early");
+        if (!r->ok()) return Error(Tr("condition ends early"));
         if (type == kExprNumber) {
           *out = std::to_string(v);
         } else if (v > kVarOptionBase && v <= kVarOptionBase + 0xFFFF) {
@@ -399,7 +403,7 @@ class SisParser {
         *out = "appcap(" + a + ", " + b + ")";
         return true;
       default:
-        if (type > kExprOr) return Error("unknown condition node " + std::to_string(type));
+        if (type > kExprOr) return Error(Tr("unknown condition node {1}", {std::to_string(type)}));
         if (!Expr(r, depth + 1, &a) || !Expr(r, depth + 1, &b)) return false;
         *out = "(" + a + " " + kOps[type] + " " + b + ")";
         return true;
@@ -453,8 +457,8 @@ bool ReadSisBlob(const Bytes& file, const SisContents& sis, const SisBlob& blob,
                  std::uint64_t max_bytes, Bytes* data, std::string* reason) {
   data->clear();
   if (blob.original_length > max_bytes)
-    return *reason = "holds " + std::to_string(blob.original_length) + " bytes, more than the " +
-                     std::to_string(max_bytes) + " expected",
+    return *reason = Tr("holds {1} bytes, more than the {2} expected",
+                        {std::to_string(blob.original_length), std::to_string(max_bytes)}),
            false;
   return BlobData(file, !(sis.options & kSisOptNoCompress), blob, data, reason);
 }
@@ -476,12 +480,13 @@ bool CheckSisData(const Bytes& file, const SisContents& sis, std::string* reason
       std::string why;
       inflated += b.original_length;
       if (compressed && inflated > kMaxInflateRatio * file.size() + 4096) {
-        why = "claims more data (" + std::to_string(b.original_length) +
-              " bytes) than its compressed form can hold";
+        why = Tr("claims more data ({1} bytes) than its compressed form can hold",
+                 {std::to_string(b.original_length)});
       } else if (CheckSisBlob(file, sis, b, &why)) {
         continue;
       }
-      *reason = "record " + std::to_string(i) + ": data of language " + std::to_string(k) + ": " + why;
+      *reason = Tr("{1}: {2}", {Tr("record {1}", {std::to_string(i)}),
+                                Tr("data of language {1}: {2}", {std::to_string(k), why})});
       return false;
     }
   }
