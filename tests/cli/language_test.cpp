@@ -1,11 +1,17 @@
-// skinwright-cli --language: the progress lines and the usage line come in
-// the language asked for, from the catalogues in the program folder; a
-// language without one gives English. Nothing else changes with it.
+// skinwright-cli --language: the progress lines, the messages and --help come
+// in the language asked for, from the catalogues in the program folder; a
+// language without one gives English. Standard output and the exit codes
+// never change with it.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "os/translate.h"
+#include "os/utf8_path.h"
+#include "pictures/bmp_write.h"
 #include "tests/support/test_kit.h"
 
 namespace sz {
@@ -64,6 +70,89 @@ TEST(CliLanguageTest, UsageLineComesInTheLanguageAskedFor) {
         test::RunTool(test::BuiltProgram("skinwright-cli"), {"--help", "--language", c.language});
     EXPECT_EQ(run.exit_code, 0) << c.language;
     EXPECT_EQ(run.out.substr(0, run.out.find('\n')), c.usage) << c.language;
+  }
+}
+
+// What a user meets most, in full: nothing of the English is left but the
+// names, and the exit code is the one English gets.
+TEST(CliLanguageTest, FailuresReadWhollyInTheLanguageAskedFor) {
+  test::TempFolder dir;
+  const std::string truncated = dir.path() + "cut.bmp";
+  Bytes bmp = EncodeBmp24(Image::Make(4, 4, Rgb(1, 2, 3)));
+  bmp.resize(60);
+  test::WriteBytes(truncated, bmp);
+  const std::string huge = dir.path() + "huge.bmp";
+  test::WriteBytes(huge, EncodeBmp24Headers(70000, 10));
+  const std::string bad_sis = dir.path() + "bad.sis";
+  test::WriteText(bad_sis, "0123456789");
+  const std::string folder = dir.path() + "a folder";
+  std::filesystem::create_directory(PathFromUtf8(folder));
+  const std::string work = dir.path() + "work";
+
+  struct Failure {
+    std::vector<std::string> args;
+    std::string name;  // as the message names it
+    int exit_code;
+    const char* en;
+    const char* de;
+    const char* ru;
+  };
+  const Failure failures[] = {
+      {{"--palette", "1=" + truncated}, truncated, 3,
+       "Couldn't read '{1}': file is truncated",
+       "'{1}' konnte nicht gelesen werden: die Datei ist abgeschnitten",
+       "Не удалось прочитать '{1}': файл обрезан"},
+      {{"--palette", "1=" + huge}, huge, 3,
+       "Couldn't read '{1}': picture is too large (70000 x 10 pixels)",
+       "'{1}' konnte nicht gelesen werden: das Bild ist zu groß (70000 x 10 Pixel)",
+       "Не удалось прочитать '{1}': изображение слишком большое (70000 x 10 пикселей)"},
+      {{"--from", bad_sis}, bad_sis, 3,
+       "Couldn't open '{1}': it is not a readable installation file (too short for a SIS "
+       "file (10 bytes))",
+       "'{1}' konnte nicht geöffnet werden: es ist keine lesbare Installationsdatei (zu kurz "
+       "für eine SIS-Datei (10 Byte))",
+       "Не удалось открыть '{1}': это не читаемый установочный файл (слишком короткий для "
+       "файла SIS (10 байт))"},
+      {{"--preview", folder}, folder, 4,
+       "Couldn't save '{1}': it is a folder",
+       "'{1}' konnte nicht gespeichert werden: es ist ein Ordner",
+       "Не удалось сохранить '{1}': это папка"},
+      // Said before --language is reached in the arguments' order.
+      {{"--stamp", "9"}, "--stamp 9", 2,
+       "Couldn't use '{1}': the palette must be 1 to 4",
+       "'{1}' konnte nicht verwendet werden: die Palette muss 1 bis 4 sein",
+       "Не удалось использовать '{1}': палитра должна быть от 1 до 4"},
+  };
+  for (const Failure& f : failures) {
+    const std::string name = f.name.rfind("--", 0) == 0 ? f.name : test::InPlatformSeparators(f.name);
+    for (const auto& [language, text] :
+         {std::pair{"en", f.en}, std::pair{"de", f.de}, std::pair{"ru", f.ru}}) {
+      SCOPED_TRACE(std::string(language) + " " + f.name);
+      std::vector<std::string> args = f.args;
+      for (const std::string& more : {"--quiet", "--work-folder", work.c_str(), "--language", language})
+        args.push_back(more);
+      const test::ToolRun run = test::RunTool(test::BuiltProgram("skinwright-cli"), args);
+      EXPECT_EQ(run.exit_code, f.exit_code);
+      EXPECT_EQ(run.out, "");
+      EXPECT_EQ(run.err, FillIn(text, {name}) + "\n");
+    }
+  }
+}
+
+// Standard output is for programs: the same in every language.
+TEST(CliLanguageTest, StandardOutputIsTheSameInEveryLanguage) {
+  test::TempFolder dir;
+  const std::string work = dir.path() + "work";
+  std::string english;
+  for (const char* language : {"en", "de", "ru"}) {
+    SCOPED_TRACE(language);
+    const test::ToolRun run =
+        test::RunTool(test::BuiltProgram("skinwright-cli"),
+                      {"--language", language, "--wallpaper", "2", "--work-folder", work});
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    if (english.empty()) english = run.out;
+    EXPECT_EQ(run.out, english);
+    EXPECT_NE(run.out.find("skinwright.sis"), std::string::npos) << run.out;
   }
 }
 
