@@ -1,6 +1,7 @@
 #include "export/runner.h"
 
 #include "export/batch.h"
+#include "os/translate.h"
 
 namespace sz {
 
@@ -24,7 +25,7 @@ ProcessResult RunCommandLine(const std::string& command_line, const std::string&
   // the interpreter reads it.
   std::string path = FindProgram(words[0], program_folder, working_folder, false);
   if (path.empty()) {
-    result.failure = "no such program";
+    result.failure = Tr("no such program");
     result.failure_code = ErrorCode::kNotFound;
     return result;
   }
