@@ -45,6 +45,9 @@ class Form1 : private FormView {
   Form1& operator=(const Form1&) = delete;
 
   HWND hwnd() const { return hwnd_; }
+  // The controls by their names (a Control's name; "pWindow", which names
+  // several, is left out), for tests of what the window shows.
+  const std::map<std::string, HWND>& controls() const { return by_name_; }
   // Shows a message box over the window, as the event routines do.
   void Tell(const Message& message) { ShowMessage(message); }
   // Opens `path` as the Open dialog does (FormLogic::ImportFile).

@@ -214,16 +214,16 @@ FormFonts FitFonts(double start_points, int dpi, TextMeasure& measure) {
   fonts.window = {start_points > 0 ? start_points : 9, 100};
   auto fit_one = [&](const char* control, const std::function<bool(const FontFit&)>& fits) {
     if (fits(fonts.window)) return;
-    FontFit font = fonts.window;
-    for (double size = fonts.window.points; size >= 6.5; size -= 0.5)
-      for (int stretch : {100, 87, 75}) {
-        font = {size, stretch};
+    for (double size = fonts.window.points; size >= kFontFloor.points; size -= 0.5)
+      for (int stretch : {100, 87, kFontFloor.stretch}) {
+        const FontFit font{size, stretch};
         if (fits(font)) {
           fonts.shrunk.emplace_back(control, font);
           return;
         }
       }
-    fonts.shrunk.emplace_back(control, font);
+    fonts.shrunk.emplace_back(control, kFontFloor);
+    fonts.overflowing.push_back(control);
   };
   for (const Fit& fit : fits)
     fit_one(fit.control, [&](const FontFit& font) { return fits_box(fit, font); });

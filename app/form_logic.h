@@ -203,15 +203,21 @@ class TextMeasure {
 // at `dpi` (labels on one line, button captions wrapped inside the bevel, the
 // frame's caption, the credits above the credits picture, the four tabs side
 // by side) shrinks alone, trying a condensed cut at each size before a
-// smaller size. The floor stays legible: if nothing fits, the smallest is
-// taken.
+// smaller size, never below kFontFloor: a text that does not fit even there
+// gets the floor and is listed in `overflowing`, for the window's tests to
+// name.
 struct FormFonts {
   FontFit window;  // the dialogs' font: the combo boxes and every text that fits
   // The font of the control named `name` (a Control's name).
   FontFit Of(const std::string& name) const;
   // The controls whose text needed a narrower or smaller cut, by name.
   std::vector<std::pair<std::string, FontFit>> shrunk;
+  // The controls whose text overflows its box even at kFontFloor, by name.
+  std::vector<std::string> overflowing;
 };
+// The smallest and narrowest cut FitFonts gives a text: still legible, about
+// 9 pixels high at 96 dpi.
+constexpr FontFit kFontFloor{6.5, 75};
 FormFonts FitFonts(double start_points, int dpi, TextMeasure& measure);
 
 // --- Behaviour -------------------------------------------------------------

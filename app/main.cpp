@@ -9,6 +9,7 @@
 
 #include "app/form_logic.h"
 #include "app/startup.h"
+#include "os/translate.h"
 #include "os/utf8_path.h"
 
 int main(int argc, char** argv) {
@@ -20,6 +21,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", sz::kNoDisplayMessage);
     return 1;
   }
+  // The desktop's language (LANGUAGE first), from the program folder's catalogues.
+  sz::SetLanguage("");
   QApplication app(argc, argv);
   // Qt has taken its own options out of argc and argv by now.
   return sz::RunProgram(app, QCoreApplication::applicationDirPath(),

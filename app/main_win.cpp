@@ -10,6 +10,7 @@
 
 #include "os/process.h"
 #include "os/settings.h"
+#include "os/translate.h"
 #include "os/utf8_path.h"
 #include "os/win32_win.h"
 
@@ -78,6 +79,8 @@ class Win32Host : public sz::ProgramHost {
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int show_command) {
   BecomeDpiAware();
+  // The user's display language, or LANGUAGE when set.
+  sz::SetLanguage("");
   Win32Host host(show_command);
   // The arguments come from the UTF-16 command line; argc and argv are unused.
   return sz::RunProgram(host, ProgramFolder(), sz::ProgramArguments(0, nullptr));

@@ -31,8 +31,10 @@ export DEBIAN_FRONTEND=noninteractive
 # python3: packaging/make_icons.py draws the programs' icon.
 # nsis: makensis and its 64-bit Unicode stubs, for the installer.
 # make: libintl's own build. gettext: msgfmt compiles the translations.
+# fonts-dejavu-core: Wine's stand-in for the desktop's face (through
+# fontconfig), with Cyrillic for the Russian texts.
 sh scripts/need-packages.sh g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64 cmake ninja-build \
-  googletest dpkg-dev zip xvfb python3 nsis make gettext
+  googletest dpkg-dev zip xvfb python3 nsis make gettext fonts-dejavu-core
 
 mkdir -p "$deps"
 

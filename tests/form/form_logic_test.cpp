@@ -209,6 +209,7 @@ TEST(FitFontsTest, TheDialogsFontWhereATextFitsElseCondensedBeforeSmaller) {
     int dpi;
     double start;
     Shrunk shrunk;
+    std::vector<std::string> overflowing;  // even at the floor
   };
   const Case cases[] = {
       // "Install wallpaper:" is the tightest box: 81 pixels.
@@ -226,7 +227,7 @@ TEST(FitFontsTest, TheDialogsFontWhereATextFitsElseCondensedBeforeSmaller) {
         {"Label2", {8, 75}},
         {"TabStrip1", {9, 87}}}},
       {"boxes grow with the dpi", 1.0, 192, 9, {}},
-      {"nothing fits: the legible floor", 10, 96, 9, floor},
+      {"nothing fits: the legible floor, and each text said to overflow", 10, 96, 9, floor, all},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -249,6 +250,7 @@ TEST(FitFontsTest, TheDialogsFontWhereATextFitsElseCondensedBeforeSmaller) {
       EXPECT_EQ(fonts.Of(name).stretch, want.stretch) << name;
     }
     EXPECT_EQ(fonts.Of("wallpaper").points, fonts.window.points);
+    EXPECT_EQ(fonts.overflowing, c.overflowing);
   }
 }
 
