@@ -10,6 +10,7 @@
 
 #include "os/process.h"
 #include "os/settings.h"
+#include "os/translate.h"
 #include "os/utf8_path.h"
 #include "os/win32_win.h"
 
@@ -50,7 +51,7 @@ class Win32Host : public sz::ProgramHost {
 
   void ShowStartFailure(const sz::Message& failure) override {
     ::MessageBoxW(nullptr, sz::Utf16FromUtf8(failure.text).c_str(),
-                  sz::Utf16FromUtf8(sz::kMessageTitle).c_str(), MB_OK | MB_ICONERROR);
+                  sz::Utf16FromUtf8(sz::Tr(sz::kMessageTitle)).c_str(), MB_OK | MB_ICONERROR);
   }
   void ShowWindow(std::unique_ptr<sz::Theme> theme, const std::string& asset_folder) override {
     form_ = std::make_unique<sz::Form1>(std::move(theme), asset_folder, sz::UserSettingsPath());
@@ -78,6 +79,8 @@ class Win32Host : public sz::ProgramHost {
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int show_command) {
   BecomeDpiAware();
+  // The user's display language, for every text from here on.
+  sz::SetLanguage("");
   Win32Host host(show_command);
   // The arguments come from the UTF-16 command line; argc and argv are unused.
   return sz::RunProgram(host, ProgramFolder(), sz::ProgramArguments(0, nullptr));

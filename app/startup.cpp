@@ -11,6 +11,7 @@
 #include "editor/theme.h"
 #include "os/process.h"
 #include "os/settings.h"
+#include "os/translate.h"
 
 namespace sz {
 namespace {
@@ -52,7 +53,8 @@ QtHost::QtHost(QApplication& app, const std::function<void(Form1&)>& on_shown,
 QtHost::~QtHost() = default;
 
 void QtHost::ShowStartFailure(const Message& failure) {
-  QMessageBox::critical(nullptr, kMessageTitle, QString::fromStdString(failure.text));
+  QMessageBox::critical(nullptr, QString::fromUtf8(Tr(kMessageTitle)),
+                        QString::fromStdString(failure.text));
 }
 
 void QtHost::ShowWindow(std::unique_ptr<Theme> theme, const std::string& asset_folder) {
