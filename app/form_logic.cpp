@@ -42,6 +42,9 @@ const char* const kLabel1Text = ToTranslate("Install wallpaper:");
 // Translators: a narrow label before a box holding Y or N: whether the
 // screens get lines around their picture.
 const char* const kLabel3Text = ToTranslate("Lines around:");
+// Translators: the wallpaper option's name in messages: Label1's text
+// without its colon.
+const char* const kWallpaperField = ToTranslate("Install wallpaper");
 // Translators: the caption of a hidden button that stamps the banner on the selected screen.
 const char* const kTestCaption = ToTranslate("test");
 
@@ -477,7 +480,7 @@ bool FormLogic::Save(const std::string& save_as) {
   // A wallpaper text that could add lines to the package script is refused
   // before the export writes anything.
   Error err;
-  if (!CheckWallpaperOption(options_.wallpaper(), kWallpaperOptionName, &err)) {
+  if (!CheckWallpaperOption(options_.wallpaper(), Tr(kWallpaperField), &err)) {
     view_.ShowMessage({true, err.message, {}});
     return false;
   }
@@ -490,6 +493,7 @@ bool FormLogic::Save(const std::string& save_as) {
     saving_ = true;
     ExportSetup setup = seams_.export_setup;
     setup.save_as = save_as;
+    setup.wallpaper_field = Tr(kWallpaperField);
     result = seams_.save_sis(*theme_, options_, setup);
     saving_ = false;
   }
