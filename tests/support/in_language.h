@@ -1,11 +1,12 @@
 // Tr in one language for a test's scope, from the catalogues the build
-// compiled into the program folder (SZ_RUN_DIR; a test program lies
-// elsewhere, where SetLanguage alone would find none). English again after,
-// as scripts/test.sh runs every test. Header only: a test that includes it
-// links sz_test_support and depends on sz_translations.
+// copies beside the test programs (sz_test_translations, which a test
+// program that includes this depends on). English again after, as
+// scripts/test.sh runs every test. Header only.
 #pragma once
 
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "os/translate.h"
 
@@ -14,13 +15,22 @@ namespace sz::test {
 class InLanguage {
  public:
   explicit InLanguage(const std::string& code) {
-    SetLanguage(code);
-    translate_internal::BindCatalogues(std::string(SZ_RUN_DIR) + "/locale");
+    if (!SetLanguage(code)) ADD_FAILURE() << "no language code: " << code;
   }
   ~InLanguage() { SetLanguage("en"); }
   InLanguage(const InLanguage&) = delete;
   InLanguage& operator=(const InLanguage&) = delete;
 };
+
+// A test program that includes this starts in English, with SetLanguage
+// called before any Tr, as the programs do: the Windows libintl, asked
+// before its first binding, finds no catalogue afterwards.
+class EnglishFirst : public testing::Environment {
+ public:
+  void SetUp() override { SetLanguage("en"); }
+};
+[[maybe_unused]] inline testing::Environment* const kEnglishFirst =
+    testing::AddGlobalTestEnvironment(new EnglishFirst);
 
 // Whether UTF-8 `text` holds a Cyrillic letter (U+0400..U+04FF).
 inline bool HasCyrillic(const std::string& text) {
