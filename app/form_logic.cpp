@@ -28,8 +28,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Kept in English; the window shows them through Tr. The buttons and labels
-// are narrow: FitFonts shrinks a text that does not fit its box.
+// Kept in English; Form1Controls and FitFonts take them through Tr. The
+// buttons and labels are narrow: FitFonts shrinks a text that does not fit.
 // Translators: a button: opens a picture (or a saved theme) into the selected palette.
 const char* const kCommand1Caption = ToTranslate("Import Bitmap for current palette");
 // Translators: a button that makes the installation file; "Save SIS" is kept in every language.
