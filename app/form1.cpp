@@ -23,6 +23,8 @@
 #include <QUrl>
 #include <QtMath>
 
+#include "os/translate.h"
+
 namespace sz {
 namespace {
 
@@ -70,7 +72,8 @@ QPixmap ToPixmap(const Image& image) {
 
 // A file dialog's entry as Qt writes it: "Images (*.bmp *.jpg *.gif)".
 QString FilterText(const FileFilter& filter) {
-  return QString("%1 (%2)").arg(filter.description, QString(filter.patterns).replace(';', ' '));
+  return QString("%1 (%2)").arg(QString::fromUtf8(filter.description),
+                                QString(filter.patterns).replace(';', ' '));
 }
 
 QStringList ToStringList(const std::vector<std::string>& items) {
@@ -100,7 +103,7 @@ Form1::Form1(std::unique_ptr<Theme> theme, const std::string& asset_folder, Seam
       FormLogic::Seams{seams_.export_setup, seams_.save_sis, seams_.settings_path,
                        seams_.pictures_folder, {}});
   setObjectName("Form1");
-  setWindowTitle(kForm1Caption);
+  setWindowTitle(QString::fromUtf8(Tr(kForm1Caption)));
   // Fixed single border: a close box, no minimise or maximise box.
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
@@ -157,7 +160,7 @@ void Form1::BuildControls(const std::string& asset_folder,
             // A palette screen: its picture is moved and zoomed in place,
             // with the keys too once it has the focus (FollowSelectedTab
             // puts the selected one in the Tab key's order).
-            widget->setToolTip(QString::fromUtf8(kScreenTooltip));
+            widget->setToolTip(QString::fromUtf8(Tr(kScreenTooltip)));
             widget->setFocusPolicy(Qt::ClickFocus);
             widget->setContextMenuPolicy(Qt::DefaultContextMenu);
             // Painted as the logic shows it (Phone colours).
@@ -257,7 +260,7 @@ std::string Form1::WallpaperText() const { return wallpaper_->currentText().toSt
 std::string Form1::AskFileToOpen(const OpenDialogRequest& request) {
   // Made afresh each time so its file name starts empty. The desktop's own
   // dialog where the platform offers one (Qt falls back to its own).
-  QFileDialog dialog(this, request.title, FromUtf8Path(request.start_folder));
+  QFileDialog dialog(this, QString::fromUtf8(request.title), FromUtf8Path(request.start_folder));
   dialog.setObjectName("CMDialogBMP");
   dialog.setOption(QFileDialog::DontUseNativeDialog, seams_.qt_file_dialog);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -271,7 +274,7 @@ std::string Form1::AskFileToOpen(const OpenDialogRequest& request) {
 }
 
 std::string Form1::AskFileToSave(const SaveDialogRequest& request) {
-  QFileDialog dialog(this, request.title, FromUtf8Path(request.start_folder));
+  QFileDialog dialog(this, QString::fromUtf8(request.title), FromUtf8Path(request.start_folder));
   dialog.setObjectName("saveSisAs");
   dialog.setOption(QFileDialog::DontUseNativeDialog, seams_.qt_file_dialog);
   // Qt asks before it replaces a file, and adds the ending to a bare name.
@@ -285,13 +288,13 @@ std::string Form1::AskFileToSave(const SaveDialogRequest& request) {
 }
 
 CloseAnswer Form1::AskSaveBeforeClose(const std::string& question) {
-  QMessageBox box(QMessageBox::Question, kMessageTitle, QString::fromStdString(question),
-                  QMessageBox::NoButton, this);
+  QMessageBox box(QMessageBox::Question, QString::fromUtf8(Tr(kMessageTitle)),
+                  QString::fromStdString(question), QMessageBox::NoButton, this);
   box.setObjectName("closeQuestion");
   // Each caption's first letter is its key, as Qt's message boxes take
   // one alone or with Alt.
   auto add = [&box](const char* caption, QMessageBox::ButtonRole role) {
-    return box.addButton("&" + QString::fromUtf8(caption), role);
+    return box.addButton("&" + QString::fromUtf8(Tr(caption)), role);
   };
   QPushButton* save = add(kCloseSaveCaption, QMessageBox::AcceptRole);
   QPushButton* dont_save = add(kCloseDontSaveCaption, QMessageBox::DestructiveRole);
@@ -333,10 +336,13 @@ void Form1::SetBusy(bool busy) {
 }
 
 bool Form1::AskYesNo(const std::string& question) {
-  QMessageBox box(QMessageBox::Question, kMessageTitle, QString::fromStdString(question),
-                  QMessageBox::Yes | QMessageBox::No, this);
+  QMessageBox box(QMessageBox::Question, QString::fromUtf8(Tr(kMessageTitle)),
+                  QString::fromStdString(question), QMessageBox::Yes | QMessageBox::No, this);
   box.setObjectName("question");
   box.setDefaultButton(QMessageBox::No);
+  // Qt's own captions are English without its catalogues: ours, with their keys.
+  box.button(QMessageBox::Yes)->setText(QString::fromUtf8(Tr("&Yes")));
+  box.button(QMessageBox::No)->setText(QString::fromUtf8(Tr("&No")));
   return seams_.run_modal(box) == QMessageBox::Yes;
 }
 
@@ -351,9 +357,11 @@ void Form1::ShowAbout(const Message& about) { ShowBox(about, true); }
 
 void Form1::ShowBox(const Message& message, bool about) {
   QMessageBox box(message.failure ? QMessageBox::Warning : QMessageBox::Information,
-                  about ? kAboutTitle : kMessageTitle, QString::fromStdString(message.text),
+                  about ? kAboutTitle : QString::fromUtf8(Tr(kMessageTitle)),
+                  QString::fromStdString(message.text),
                   QMessageBox::Ok, this);
   box.setObjectName(about ? "about" : "message");
+  box.button(QMessageBox::Ok)->setText(QString::fromUtf8(Tr("OK")));
   // A path or an error can be selected and copied.
   box.setTextInteractionFlags(Qt::TextSelectableByMouse);
   // The About box shows the program's own icon.
@@ -362,7 +370,7 @@ void Form1::ShowBox(const Message& message, bool about) {
   if (!message.details.empty()) box.setDetailedText(QString::fromStdString(message.details));
   QPushButton* open = nullptr;
   if (!message.open_folder.empty()) {
-    open = box.addButton("Open Folder", QMessageBox::ActionRole);
+    open = box.addButton(QString::fromUtf8(Tr("Open Folder")), QMessageBox::ActionRole);
     open->setObjectName("openFolder");
   }
   seams_.run_modal(box);
@@ -478,7 +486,7 @@ void Form1::RunScreenMenu(const QPoint& at) {
   menu.setObjectName("placeMenu");
   const bool placeable = logic_->ScreenPlaceable();
   for (const PlaceMenuEntry& entry : kPlaceMenu) {
-    QAction* action = menu.addAction(QString::fromUtf8(entry.caption));
+    QAction* action = menu.addAction(QString::fromStdString(MenuText(entry)));
     action->setEnabled(placeable);
     connect(action, &QAction::triggered, this, [this, mode = entry.mode] { logic_->ScreenMenu(mode); });
   }
@@ -486,7 +494,7 @@ void Form1::RunScreenMenu(const QPoint& at) {
   // each group after a separator and each entry with its shortcut beside it.
   for (const ViewMenuEntry& entry : kViewMenu) {
     if (entry.separator_before) menu.addSeparator();
-    QAction* action = menu.addAction(QString::fromUtf8(entry.caption) + '\t' + entry.shortcut);
+    QAction* action = menu.addAction(QString::fromStdString(MenuText(entry)));
     action->setCheckable(entry.checkable);
     action->setChecked(logic_->ViewActionChecked(entry.action));
     action->setEnabled(logic_->ViewActionEnabled(entry.action));

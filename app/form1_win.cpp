@@ -10,6 +10,7 @@
 
 #include "app/phone_view_win.h"
 #include "os/process.h"
+#include "os/translate.h"
 #include "os/win32_win.h"
 
 namespace sz {
@@ -216,7 +217,7 @@ class DetailsDialog {
 
   void Build(HWND dialog) {
     auto px = [this](int pixels) { return ScalePixels(pixels, dpi_); };
-    ::SetWindowTextW(dialog, Utf16FromUtf8(kMessageTitle).c_str());
+    ::SetWindowTextW(dialog, Utf16FromUtf8(Tr(kMessageTitle)).c_str());
     RECT work = {0, 0, 1024, 768};
     ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
     const int margin = px(11), gap = px(7);
@@ -253,15 +254,27 @@ class DetailsDialog {
     ::SendMessageW(details, EM_SETLIMITTEXT, 0, 0);
     ::SetWindowTextW(details, ControlText(message_.details).c_str());
     y += details_height + gap;
-    // The buttons at the bottom right, OK rightmost.
-    const int button_width = px(75), button_height = px(23);
-    int x = width - margin - button_width;
-    HWND ok = Add(dialog, L"BUTTON", L"OK", BS_DEFPUSHBUTTON | WS_TABSTOP, IDOK,
-                  {x, y, x + button_width, y + button_height});
+    // The buttons at the bottom right, OK rightmost; a caption wider than
+    // the platform's 75 pixels widens its button.
+    const std::wstring ok_text = Utf16FromUtf8(Tr("OK"));
+    const std::wstring open_text = Utf16FromUtf8(Tr("Open Folder"));
+    auto button_width = [&](const std::wstring& caption) {
+      SIZE size = {};
+      ::HDC button_dc = ::GetDC(dialog);
+      ::HGDIOBJ before = ::SelectObject(button_dc, font_);
+      ::GetTextExtentPoint32W(button_dc, caption.c_str(), int(caption.size()), &size);
+      ::SelectObject(button_dc, before);
+      ::ReleaseDC(dialog, button_dc);
+      return std::max<int>(px(75), size.cx + px(16));
+    };
+    const int button_height = px(23);
+    int x = width - margin - button_width(ok_text);
+    HWND ok = Add(dialog, L"BUTTON", ok_text, BS_DEFPUSHBUTTON | WS_TABSTOP, IDOK,
+                  {x, y, x + button_width(ok_text), y + button_height});
     if (!message_.open_folder.empty()) {
-      x -= button_width + gap;
-      Add(dialog, L"BUTTON", L"Open Folder", BS_PUSHBUTTON | WS_TABSTOP, kOpenFolder,
-          {x, y, x + button_width, y + button_height});
+      x -= button_width(open_text) + gap;
+      Add(dialog, L"BUTTON", open_text, BS_PUSHBUTTON | WS_TABSTOP, kOpenFolder,
+          {x, y, x + button_width(open_text), y + button_height});
     }
     y += button_height + margin;
     // The frame around that client area, centred over the owner.
@@ -327,13 +340,17 @@ Form1::Form1(std::unique_ptr<Theme> theme, const std::string& asset_folder,
   // the layout's, at this dpi.
   RECT frame = {0, 0, TwipsToPixels(kClientWidth, dpi_), TwipsToPixels(kClientHeight, dpi_)};
   ::AdjustWindowRectEx(&frame, kFormStyle, FALSE, 0);
-  hwnd_ = ::CreateWindowExW(0, kFormClass, Utf16FromUtf8(kForm1Caption).c_str(), kFormStyle,
+  hwnd_ = ::CreateWindowExW(0, kFormClass, Utf16FromUtf8(Tr(kForm1Caption)).c_str(), kFormStyle,
                             CW_USEDEFAULT, CW_USEDEFAULT, frame.right - frame.left,
                             frame.bottom - frame.top, nullptr, nullptr, instance, this);
   // The form has no menu bar: About is in the system menu too.
   if (HMENU system = ::GetSystemMenu(hwnd_, FALSE)) {
     ::AppendMenuW(system, MF_SEPARATOR, 0, nullptr);
-    const std::wstring about = Utf16FromUtf8(std::string(kAboutTitle) + "\tF1");
+    // The screen menu's entry for it, with its shortcut.
+    const auto entry = std::find_if(kViewMenu.begin(), kViewMenu.end(), [](const ViewMenuEntry& e) {
+      return e.action == ViewAction::kAbout;
+    });
+    const std::wstring about = Utf16FromUtf8(MenuText(*entry));
     ::AppendMenuW(system, MF_STRING, kAboutCommand, about.c_str());
   }
   FormLogic::Seams seams;
@@ -503,7 +520,7 @@ void Form1::BuildControls(const std::string& asset_folder, const FormFonts& font
         tooltip_ = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP,
                                      CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
                                      hwnd_, nullptr, instance, nullptr);
-      std::wstring tip = Utf16FromUtf8(kScreenTooltip);
+      std::wstring tip = Utf16FromUtf8(Tr(kScreenTooltip));
       TOOLINFOW tool = {};
       tool.cbSize = sizeof tool;
       tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
@@ -787,7 +804,7 @@ void Form1::ScreenMenuAt(POINT at) {
   HMENU menu = ::CreatePopupMenu();
   const UINT state = logic_->ScreenPlaceable() ? MF_ENABLED : MF_GRAYED;
   for (std::size_t i = 0; i < kPlaceMenu.size(); ++i)
-    ::AppendMenuW(menu, MF_STRING | state, i + 1, Utf16FromUtf8(kPlaceMenu[i].caption).c_str());
+    ::AppendMenuW(menu, MF_STRING | state, i + 1, Utf16FromUtf8(MenuText(kPlaceMenu[i])).c_str());
   // Undo and redo, the display choices, the phone view and Save SIS as, each
   // with its shortcut shown beside it; their ids follow kViewMenuFirstId.
   constexpr UINT_PTR kViewMenuFirstId = 100;
@@ -797,7 +814,7 @@ void Form1::ScreenMenuAt(POINT at) {
     const UINT checked = logic_->ViewActionChecked(entry.action) ? MF_CHECKED : MF_UNCHECKED;
     const UINT enabled = logic_->ViewActionEnabled(entry.action) ? MF_ENABLED : MF_GRAYED;
     ::AppendMenuW(menu, MF_STRING | checked | enabled, kViewMenuFirstId + i,
-                  Utf16FromUtf8(std::string(entry.caption) + "\t" + entry.shortcut).c_str());
+                  Utf16FromUtf8(MenuText(entry)).c_str());
   }
   const int chosen = ::TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, at.x,
                                       at.y, 0, hwnd_, nullptr);
@@ -885,7 +902,7 @@ std::string Form1::AskFileToSave(const SaveDialogRequest& request) {
 }
 
 CloseAnswer Form1::AskSaveBeforeClose(const std::string& question) {
-  const std::wstring title = Utf16FromUtf8(kMessageTitle);
+  const std::wstring title = Utf16FromUtf8(Tr(kMessageTitle));
   // Comctl32 version 6 alone has task dialogs, and only with the manifest
   // the first start writes: looked up by name, so the program runs without.
   using TaskDialogFunction = HRESULT(WINAPI*)(const TASKDIALOGCONFIG*, int*, int*, BOOL*);
@@ -895,9 +912,9 @@ CloseAnswer Form1::AskSaveBeforeClose(const std::string& question) {
                                   : nullptr;
   if (task_dialog) {
     constexpr int kSaveId = 100, kDontSaveId = 101;
-    const std::wstring save = Utf16FromUtf8(kCloseSaveCaption);
-    const std::wstring dont_save = Utf16FromUtf8(kCloseDontSaveCaption);
-    const std::wstring cancel = Utf16FromUtf8(kCloseCancelCaption);
+    const std::wstring save = Utf16FromUtf8(Tr(kCloseSaveCaption));
+    const std::wstring dont_save = Utf16FromUtf8(Tr(kCloseDontSaveCaption));
+    const std::wstring cancel = Utf16FromUtf8(Tr(kCloseCancelCaption));
     const TASKDIALOG_BUTTON buttons[] = {
         {kSaveId, save.c_str()}, {kDontSaveId, dont_save.c_str()}, {IDCANCEL, cancel.c_str()}};
     // The question's first paragraph is the main instruction, the rest the
@@ -925,9 +942,12 @@ CloseAnswer Form1::AskSaveBeforeClose(const std::string& question) {
                                      : CloseAnswer::kCancel;
   }
   // The message box's own captions, with the text saying what they mean.
-  const std::string text = question + "\n\nYes: " + kCloseSaveCaption + ". No: " +
-                           kCloseDontSaveCaption + ".";
-  switch (CentredMessageBox(text, kMessageTitle, MB_YESNOCANCEL | MB_ICONWARNING)) {
+  const std::string text =
+      question + "\n\n" +
+      // Translators: under the close question in a box whose buttons are the
+      // system's Yes, No and Cancel; {1} and {2} are the close question's buttons.
+      Tr("Yes: {1}. No: {2}.", {Tr(kCloseSaveCaption), Tr(kCloseDontSaveCaption)});
+  switch (CentredMessageBox(text, Tr(kMessageTitle), MB_YESNOCANCEL | MB_ICONWARNING)) {
     case IDYES:
       return CloseAnswer::kSave;
     case IDNO:
@@ -937,7 +957,7 @@ CloseAnswer Form1::AskSaveBeforeClose(const std::string& question) {
   }
 }
 
-void Form1::ShowMessage(const Message& message) { ShowBox(message, kMessageTitle); }
+void Form1::ShowMessage(const Message& message) { ShowBox(message, Tr(kMessageTitle)); }
 
 void Form1::ShowAbout(const Message& about) { ShowBox(about, kAboutTitle); }
 
@@ -952,7 +972,7 @@ void Form1::ShowBox(const Message& message, const char* title) {
   }
   // Nor buttons of our own naming: a folder is offered by a question.
   std::string text = message.text;
-  if (offer) text += "\n\nOpen the folder?";
+  if (offer) text += std::string("\n\n") + Tr("Open the folder?");
   const int answer = CentredMessageBox(text, title,
                                        (offer ? MB_YESNO : MB_OK) |
                                            (message.failure ? MB_ICONWARNING : MB_ICONINFORMATION));
@@ -1017,7 +1037,7 @@ int Form1::CentredMessageBox(const std::string& text, const char* title, UINT fl
 }
 
 bool Form1::AskYesNo(const std::string& question) {
-  return CentredMessageBox(question, kMessageTitle, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) ==
+  return CentredMessageBox(question, Tr(kMessageTitle), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) ==
          IDYES;
 }
 

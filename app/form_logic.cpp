@@ -18,6 +18,7 @@
 #include "os/process.h"
 #include "os/settings.h"
 #include "os/stop.h"
+#include "os/translate.h"
 #include "pictures/surface.h"
 #include "os/utf8_path.h"
 #include "raster/phone_colours.h"
@@ -27,15 +28,30 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* const kCommand1Caption = "Import Bitmap for current palette";
-const char* const kCommand2Caption = "Save SIS";
-const char* const kFrame1Caption = "Created by:";
-const char* const kLabel1Text = "Install wallpaper:";
-const char* const kLabel3Text = "Lines around:";
+// Kept in English; Form1Controls and FitFonts take them through Tr. The
+// buttons and labels are narrow: FitFonts shrinks a text that does not fit.
+// Translators: a button: opens a picture (or a saved theme) into the selected palette.
+const char* const kCommand1Caption = ToTranslate("Import Bitmap for current palette");
+// Translators: a button that makes the installation file; "Save SIS" is kept in every language.
+const char* const kCommand2Caption = ToTranslate("Save SIS");
+// Translators: the caption of the box with the makers' name.
+const char* const kFrame1Caption = ToTranslate("Created by:");
+// Translators: a narrow label before a box holding 1 to 4: the palette whose
+// wallpaper the phone installs.
+const char* const kLabel1Text = ToTranslate("Install wallpaper:");
+// Translators: a narrow label before a box holding Y or N: whether the
+// screens get lines around their picture.
+const char* const kLabel3Text = ToTranslate("Lines around:");
+// Translators: the wallpaper option's name in messages: Label1's text
+// without its colon.
+const char* const kWallpaperField = ToTranslate("Install wallpaper");
+// Translators: the caption of a hidden button that stamps the banner on the selected screen.
+const char* const kTestCaption = ToTranslate("test");
 
 }  // namespace
 
-const char* const kForm1Caption = "Skinwright Zorb v3.14";
+// Translators: the window's title, the program's name and version.
+const char* const kForm1Caption = ToTranslate("Skinwright Zorb v3.14");
 const char* const kVersion = SZ_VERSION;
 const char* const kAboutTitle = "About Skinwright Zorb";
 
@@ -52,7 +68,8 @@ Message AboutMessage(const std::string& work_folder) {
   about.open_folder = work_folder;
   return about;
 }
-const char* const kMessageTitle = "Skinwright Zorb";
+// Translators: the title of the program's message boxes: its name.
+const char* const kMessageTitle = ToTranslate("Skinwright Zorb");
 const std::array<const char*, 7> kFocusOrder = {"TabStrip1", "pWindow", "Command1", "Command2",
                                                 "wallpaper", "Lines",   "test"};
 
@@ -126,15 +143,15 @@ std::vector<Control> Form1Controls(Theme& theme, const std::string& asset_folder
     combo.takes_focus = true;
   };
 
-  add_label("Label1", kLabel1, kLabel1Text);
-  add_label("Label3", kLabel3, kLabel3Text);
+  add_label("Label1", kLabel1, Tr(kLabel1Text));
+  add_label("Label3", kLabel3, Tr(kLabel3Text));
   // Behind the tab strip, never seen: canvas, banner, overlay, bars 4..1.
   add_surface(theme.work_canvas());
   add_surface(theme.banner());
   add_surface(theme.lines_overlay());
   for (int p = kPaletteCount; p >= 1; --p) add_surface(theme.soft_key_bar(p));
 
-  add(ControlKind::kFrame, "Frame1", kFrame1).text = kFrame1Caption;
+  add(ControlKind::kFrame, "Frame1", kFrame1).text = Tr(kFrame1Caption);
   Control& credits_text = add(ControlKind::kLabel, "Label2", kLabel2);
   credits_text.in_frame = true;
   credits_text.text = Credits();
@@ -143,10 +160,10 @@ std::vector<Control> Form1Controls(Theme& theme, const std::string& asset_folder
   credits.in_frame = true;
   credits.picture = AssetPicture(asset_folder + kCreditsFile);
 
-  add_button("Command1", kCommand1, kCommand1Caption, Command::kCommand1Click);
-  add_button("Command2", kCommand2, kCommand2Caption, Command::kCommand2Click);
+  add_button("Command1", kCommand1, Tr(kCommand1Caption), Command::kCommand1Click);
+  add_button("Command2", kCommand2, Tr(kCommand2Caption), Command::kCommand2Click);
   Control& tabs = add(ControlKind::kTabStrip, "TabStrip1", kTabStrip1);
-  tabs.items.assign(kPaletteCaptions.begin(), kPaletteCaptions.end());
+  for (const char* caption : kPaletteCaptions) tabs.items.emplace_back(Tr(caption));
   tabs.command = Command::kTabStrip1Click;
   tabs.takes_focus = true;
   // The palette screens, palette 1 frontmost; each takes the focus (the
@@ -158,7 +175,7 @@ std::vector<Control> Form1Controls(Theme& theme, const std::string& asset_folder
 
   add_combo("wallpaper", kWallpaperBox, {"1", "2", "3", "4"});
   Control& test = add(ControlKind::kButton, "test", kTest);
-  test.text = "test";
+  test.text = Tr(kTestCaption);
   test.command = Command::kTestClick;
   test.takes_focus = true;
   add_combo("Lines", kLinesBox, {"Y", "N"});
@@ -186,13 +203,13 @@ FormFonts FitFonts(double start_points, int dpi, TextMeasure& measure) {
   const PixelSize bevel{px(8), px(4)};  // a button's caption stays inside its bevel
   const PixelSize command1 = size_of(kCommand1), command2 = size_of(kCommand2);
   const Fit fits[] = {
-      {"Label1", kLabel1Text, size_of(kLabel1), false},
-      {"Label3", kLabel3Text, size_of(kLabel3), false},
-      {"Command1", kCommand1Caption,
+      {"Label1", Tr(kLabel1Text), size_of(kLabel1), false},
+      {"Label3", Tr(kLabel3Text), size_of(kLabel3), false},
+      {"Command1", Tr(kCommand1Caption),
        {command1.width - bevel.width, command1.height - bevel.height}, true},
-      {"Command2", kCommand2Caption,
+      {"Command2", Tr(kCommand2Caption),
        {command2.width - bevel.width, command2.height - bevel.height}, true},
-      {"Frame1", kFrame1Caption, {size_of(kFrame1).width - px(16), px(20)}, false},
+      {"Frame1", Tr(kFrame1Caption), {size_of(kFrame1).width - px(16), px(20)}, false},
       // The credits picture covers the label's lowest rows.
       {"Label2", Credits(),
        {size_of(kLabel2).width, Pixels(kPicture1, dpi).top - Pixels(kLabel2, dpi).top},
@@ -207,7 +224,7 @@ FormFonts FitFonts(double start_points, int dpi, TextMeasure& measure) {
   auto tabs_fit = [&](const FontFit& font) {
     int tabs = 0;
     for (const char* caption : kPaletteCaptions)
-      tabs += measure.Advance(font, caption) + px(kTabMargins);
+      tabs += measure.Advance(font, Tr(caption)) + px(kTabMargins);
     return tabs <= size_of(kTabStrip1).width - px(4);
   };
   FormFonts fonts;
@@ -295,9 +312,11 @@ void FormLogic::Command1Click() {
   // folder last chosen from, with the entry that lists every kind of file
   // the program reads chosen.
   const OpenDialogRequest request{
-      "BMP, JPG, GIF",
-      {{"Images", "*.bmp;*.jpg;*.gif"},
-       {"All pictures and themes", "*.bmp;*.jpg;*.jpeg;*.gif;*.png;*.sis"}},
+      // Translators: the title of the Open dialog: the kinds of picture it opens.
+      Tr("BMP, JPG, GIF"),
+      // Translators: the Open dialog's file types.
+      {{Tr("Images"), "*.bmp;*.jpg;*.gif"},
+       {Tr("All pictures and themes"), "*.bmp;*.jpg;*.jpeg;*.gif;*.png;*.sis"}},
       open_folder_,
       1};
   const std::string path = view_.AskFileToOpen(request);
@@ -312,8 +331,9 @@ void FormLogic::ImportFile(const std::string& path) {
   // A theme replaces every screen: asked first when that loses changes.
   const auto may_replace_screens = [&] {
     return !history_.Unsaved() ||
-           view_.AskYesNo("Open the theme '" + path +
-                          "'?\n\nIt replaces all four screens; the changes made to them are lost.");
+           view_.AskYesNo(Tr("Open the theme '{1}'?\n\nIt replaces all four screens; the changes "
+                             "made to them are lost.",
+                             {path}));
   };
   OpenedFile opened;
   Error err;
@@ -434,7 +454,8 @@ void FormLogic::Command2Click() { Save(""); }
 void FormLogic::SaveSisAs() {
   if (saving_) return;
   const SaveDialogRequest request{
-      "Save SIS as", {"Installation files", "*.sis"}, save_folder_, kInstallationFile};
+      // Translators: the Save dialog's title and its file type.
+      Tr("Save SIS as"), {Tr("Installation files"), "*.sis"}, save_folder_, kInstallationFile};
   std::string path = view_.AskFileToSave(request);
   if (path.empty()) return;
   std::filesystem::path chosen = PathFromUtf8(path);
@@ -459,7 +480,7 @@ bool FormLogic::Save(const std::string& save_as) {
   // A wallpaper text that could add lines to the package script is refused
   // before the export writes anything.
   Error err;
-  if (!CheckWallpaperOption(options_.wallpaper(), kWallpaperOptionName, &err)) {
+  if (!CheckWallpaperOption(options_.wallpaper(), Tr(kWallpaperField), &err)) {
     view_.ShowMessage({true, err.message, {}});
     return false;
   }
@@ -472,6 +493,7 @@ bool FormLogic::Save(const std::string& save_as) {
     saving_ = true;
     ExportSetup setup = seams_.export_setup;
     setup.save_as = save_as;
+    setup.wallpaper_field = Tr(kWallpaperField);
     result = seams_.save_sis(*theme_, options_, setup);
     saving_ = false;
   }
@@ -492,8 +514,8 @@ bool FormLogic::Save(const std::string& save_as) {
     // The folder is offered too: it may not be where the user looks first.
     const std::string folder = Utf8FromPath(PathFromUtf8(result.sis_path).parent_path());
     view_.ShowMessage({false,
-                       "Saved the theme as '" + result.sis_path + "', in the folder '" + folder +
-                           "'." + warnings,
+                       Tr("Saved the theme as '{1}', in the folder '{2}'.", {result.sis_path, folder}) +
+                           warnings,
                        {},
                        folder});
     return true;
@@ -505,16 +527,18 @@ bool FormLogic::Save(const std::string& save_as) {
     return false;
   }
   view_.ShowMessage({true,
-                     "Save SIS failed at step " + std::to_string(static_cast<int>(result.failed_step)) +
-                         " of " + std::to_string(kExportStepCount) + " (" +
-                         ExportStepName(result.failed_step) + ").\n\n" + result.message + warnings,
+                     // Translators: {3} names the step, as in "save the banner".
+                     Tr("Save SIS failed at step {1} of {2} ({3}).",
+                        {std::to_string(static_cast<int>(result.failed_step)),
+                         std::to_string(kExportStepCount), Tr(ExportStepName(result.failed_step))}) +
+                         "\n\n" + result.message + warnings,
                      result.tool_output});
   return false;
 }
 
 bool FormLogic::MayClose() {
   if (saving_ || !history_.Unsaved()) return true;
-  switch (view_.AskSaveBeforeClose(kCloseQuestion)) {
+  switch (view_.AskSaveBeforeClose(Tr(kCloseQuestion))) {
     case CloseAnswer::kSave:
       return Save("");
     case CloseAnswer::kDontSave:
@@ -540,28 +564,47 @@ void FormLogic::TestClick() {
   if (!stamped) view_.ShowMessage({true, err.message, {}});
 }
 
-const char* const kScreenTooltip =
+// Translators: the screen's tooltip. Keep its line breaks; the key names as
+// your language's keyboards label them (German "Umschalt", "Strg").
+const char* const kScreenTooltip = ToTranslate(
     "Drag the picture, or use the arrow keys (with Shift: ten pixels), to move it;\n"
     "the wheel, or + and -, zooms; Ctrl+0 shows it at actual size;\n"
-    "right-click, Shift+F10 or the Menu key for fill, fit, centre and more.";
-const char* const kCloseQuestion =
-    "Save the theme before closing?\n\nIts changes have not been saved with Save SIS.";
-const char* const kCloseSaveCaption = "Save SIS";
-const char* const kCloseDontSaveCaption = "Don't save";
-const char* const kCloseCancelCaption = "Cancel";
-const std::array<PlaceMenuEntry, 4> kPlaceMenu = {{{"Actual size (top-left)", PlaceMode::kCorner},
-                                                   {"Fill the screen", PlaceMode::kFill},
-                                                   {"Fit the whole picture", PlaceMode::kFit},
-                                                   {"Centre", PlaceMode::kCentre}}};
+    "right-click, Shift+F10 or the Menu key for fill, fit, centre and more.");
+// Translators: asked when the window closes with unsaved changes. The
+// first paragraph is the question; "Save SIS" is the button's name.
+const char* const kCloseQuestion = ToTranslate(
+    "Save the theme before closing?\n\nIts changes have not been saved with Save SIS.");
+// Translators: the close question's buttons.
+const char* const kCloseSaveCaption = ToTranslate("Save SIS");
+const char* const kCloseDontSaveCaption = ToTranslate("Don't save");
+const char* const kCloseCancelCaption = ToTranslate("Cancel");
+// Translators: the screen's menu: where the picture goes.
+const std::array<PlaceMenuEntry, 4> kPlaceMenu = {{{ToTranslate("Actual size (top-left)"), PlaceMode::kCorner},
+                                                   {ToTranslate("Fill the screen"), PlaceMode::kFill},
+                                                   {ToTranslate("Fit the whole picture"), PlaceMode::kFit},
+                                                   {ToTranslate("Centre"), PlaceMode::kCentre}}};
 
+std::string MenuText(const PlaceMenuEntry& entry) { return Tr(entry.caption); }
+
+std::string MenuText(const ViewMenuEntry& entry) {
+  return std::string(Tr(entry.caption)) + '\t' + Tr(entry.shortcut);
+}
+
+// Translators: the screen's menu, each entry with its shortcut key as
+// your language's keyboards label it (German "Strg+Z", "Strg+Umschalt+S").
 const std::array<ViewMenuEntry, 7> kViewMenu = {{
-    {"Undo", ViewAction::kUndo, false, true, FormKey::kCtrlZ, "Ctrl+Z"},
-    {"Redo", ViewAction::kRedo, false, false, FormKey::kCtrlY, "Ctrl+Y"},
-    {"Phone colours", ViewAction::kPhoneColours, true, true, FormKey::kCtrlL, "Ctrl+L"},
-    {"Smooth gradients", ViewAction::kSmoothGradients, true, false, FormKey::kCtrlG, "Ctrl+G"},
-    {"Phone view", ViewAction::kPhoneView, false, false, FormKey::kCtrlP, "Ctrl+P"},
-    {"Save SIS as...", ViewAction::kSaveSisAs, false, true, FormKey::kCtrlShiftS, "Ctrl+Shift+S"},
-    {"About Skinwright Zorb", ViewAction::kAbout, false, true, FormKey::kF1, "F1"},
+    {ToTranslate("Undo"), ViewAction::kUndo, false, true, FormKey::kCtrlZ, ToTranslate("Ctrl+Z")},
+    {ToTranslate("Redo"), ViewAction::kRedo, false, false, FormKey::kCtrlY, ToTranslate("Ctrl+Y")},
+    {ToTranslate("Phone colours"), ViewAction::kPhoneColours, true, true, FormKey::kCtrlL,
+     ToTranslate("Ctrl+L")},
+    {ToTranslate("Smooth gradients"), ViewAction::kSmoothGradients, true, false, FormKey::kCtrlG,
+     ToTranslate("Ctrl+G")},
+    {ToTranslate("Phone view"), ViewAction::kPhoneView, false, false, FormKey::kCtrlP,
+     ToTranslate("Ctrl+P")},
+    {ToTranslate("Save SIS as..."), ViewAction::kSaveSisAs, false, true, FormKey::kCtrlShiftS,
+     ToTranslate("Ctrl+Shift+S")},
+    {ToTranslate("About Skinwright Zorb"), ViewAction::kAbout, false, true, FormKey::kF1,
+     ToTranslate("F1")},
 }};
 const char* const kPhoneColoursSetting = "phone-colours";
 const char* const kSmoothGradientsSetting = "smooth-gradients";
@@ -589,8 +632,8 @@ void FormLogic::SetDither(bool on) {
 void FormLogic::FolderNotOpened(const std::string& folder) {
   view_.ShowMessage({true,
                      MakeError("open the folder", folder,
-                               "no file manager is set up to show it. Copy the path from this "
-                               "message to open it yourself")
+                               Tr("no file manager is set up to show it. Copy the path from this "
+                                  "message to open it yourself"))
                          .message,
                      {},
                      {}});
@@ -609,7 +652,7 @@ void FormLogic::RememberText(const char* key, const std::string& value) {
   if (settings.Write(seams_.settings_path, &err) || told_settings_failure_) return;
   told_settings_failure_ = true;
   view_.ShowMessage(
-      {true, err.message + "\n\nThe window's choices hold until it is closed.", {}, {}});
+      {true, err.message + "\n\n" + Tr("The window's choices hold until it is closed."), {}, {}});
 }
 
 void FormLogic::RunViewAction(ViewAction action) {
@@ -881,19 +924,20 @@ StartPlaces StartUp(const std::string& program_folder, const std::string& user_f
   Error err;
   bool first_time = false;
   if (!ProvideCompanionFiles(places.asset_folder, user, &first_time, &err)) {
-    places.notice = {true,
-                     "Skinwright Zorb works in a folder of your own, not in its program folder '" +
-                         places.asset_folder + "', and couldn't set that folder up, so Save SIS "
-                         "will fail.\n\n" + err.message};
+    places.notice = {true, Tr("Skinwright Zorb works in a folder of your own, not in its program "
+                              "folder '{1}', and couldn't set that folder up, so Save SIS will "
+                              "fail.",
+                              {places.asset_folder}) +
+                               "\n\n" + err.message};
     return places;
   }
   places.work_folder = user;
   // Told as information: nothing went wrong, the user learns where to look.
   if (first_time)
-    places.notice = {false, "Skinwright Zorb keeps your work in '" + user +
-                                "': Save SIS puts the installation file there. (It works in its "
-                                "own folder '" + places.asset_folder +
-                                "' only when a file named 'portable' lies there.)"};
+    places.notice = {false, Tr("Skinwright Zorb keeps your work in '{1}': Save SIS puts the "
+                               "installation file there. (It works in its own folder '{2}' only "
+                               "when a file named 'portable' lies there.)",
+                               {user, places.asset_folder})};
   return places;
 }
 
@@ -906,10 +950,10 @@ std::unique_ptr<Theme> LoadStartTheme(const std::string& asset_folder,
     // alone: its own files are not beside it.
     std::string text = err.message;
     if (err.code == ErrorCode::kNotFound)
-      text += "\n\nSkinwright Zorb needs the files that come with it in its own folder '" +
-              asset_folder +
-              "'. Extract the whole folder from the zip (or install the program again) and start "
-              "it from there.";
+      text += "\n\n" + Tr("Skinwright Zorb needs the files that come with it in its own folder "
+                          "'{1}'. Extract the whole folder from the zip (or install the program "
+                          "again) and start it from there.",
+                          {asset_folder});
     *failure = {true, text, {}};
     return nullptr;
   }
@@ -946,9 +990,11 @@ int RunProgram(ProgramHost& host, const StartPlaces& places, const std::string& 
   return host.RunUntilClosed();
 }
 
-const char* const kNoDisplayMessage =
+// Translators: printed when the window has no display. "SkinwrightZorb" is
+// the program's file name; DISPLAY and WAYLAND_DISPLAY are variables' names.
+const char* const kNoDisplayMessage = ToTranslate(
     "SkinwrightZorb: no display to open the window on (DISPLAY and WAYLAND_DISPLAY are unset); "
-    "skinwright-cli makes themes without one (skinwright-cli --help)";
+    "skinwright-cli makes themes without one (skinwright-cli --help)");
 
 bool HasDisplay(const std::vector<std::string>& args,
                 const std::function<std::string(const char*)>& env) {

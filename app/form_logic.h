@@ -84,6 +84,10 @@ constexpr Place kTest{3240, 4200, 1575, 375};
 // Room beside a tab's caption, both sides together, in 96-dpi pixels.
 constexpr int kTabMargins = 12;
 
+// The texts of this file's constants are in English, for the tests and the
+// windows alike: a window shows Tr(text). What the logic hands out itself
+// (Form1Controls' texts, the dialogs' requests, messages and questions,
+// MenuText) is in the user's language already.
 extern const char* const kForm1Caption;  // "Skinwright Zorb v3.14"
 extern const char* const kMessageTitle;  // the title of every message box
 
@@ -312,6 +316,8 @@ struct PlaceMenuEntry {
   PlaceMode mode;
 };
 extern const std::array<PlaceMenuEntry, 4> kPlaceMenu;
+// An entry's text as the menu shows it, in the user's language.
+std::string MenuText(const PlaceMenuEntry& entry);
 // One wheel notch (120 eighths of a degree) or one + / - key press zooms by this.
 constexpr double kZoomStep = 1.25;
 
@@ -380,6 +386,9 @@ struct ViewMenuEntry {
   const char* shortcut;  // "Ctrl+L"
 };
 extern const std::array<ViewMenuEntry, 7> kViewMenu;
+// An entry's text as the menu shows it, in the user's language: its caption,
+// a tab, and its shortcut as that language labels the keys ("Strg+Z").
+std::string MenuText(const ViewMenuEntry& entry);
 // The keys of the per-user settings (os/settings.h) the window keeps: "on"
 // or "off" each.
 extern const char* const kPhoneColoursSetting;     // "phone-colours"

@@ -13,12 +13,14 @@
 #include "os/utf8_path.h"
 
 int main(int argc, char** argv) {
+  // The desktop's language, for every text from here on.
+  sz::SetLanguage("");
   // Qt aborts when it finds no display; say what to do instead.
   if (!sz::HasDisplay({argv, argv + argc}, [](const char* name) {
         const char* value = std::getenv(name);
         return std::string(value ? value : "");
       })) {
-    std::fprintf(stderr, "%s\n", sz::kNoDisplayMessage);
+    std::fprintf(stderr, "%s\n", sz::Tr(sz::kNoDisplayMessage));
     return 1;
   }
   // The desktop's language (LANGUAGE first), from the program folder's catalogues.

@@ -51,7 +51,7 @@ class Win32Host : public sz::ProgramHost {
 
   void ShowStartFailure(const sz::Message& failure) override {
     ::MessageBoxW(nullptr, sz::Utf16FromUtf8(failure.text).c_str(),
-                  sz::Utf16FromUtf8(sz::kMessageTitle).c_str(), MB_OK | MB_ICONERROR);
+                  sz::Utf16FromUtf8(sz::Tr(sz::kMessageTitle)).c_str(), MB_OK | MB_ICONERROR);
   }
   void ShowWindow(std::unique_ptr<sz::Theme> theme, const std::string& asset_folder) override {
     form_ = std::make_unique<sz::Form1>(std::move(theme), asset_folder, sz::UserSettingsPath());

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "os/file_util.h"
+#include "os/translate.h"
 
 namespace sz {
 namespace {
@@ -32,7 +33,8 @@ const char* const kPhoneLayoutFile = "phone-layout";
 bool ParsePhoneLayout(std::string_view text, const std::string& path, PhoneLayout* out,
                       Error* err) {
   if (text.size() > kPhoneLayoutMaxBytes)
-    return Fail(err, "read", path, "the file is too large for a phone layout", ErrorCode::kTooLarge);
+    return Fail(err, "read", path, Tr("the file is too large for a phone layout"),
+                ErrorCode::kTooLarge);
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   PhoneLayout layout;
   std::array<bool, kIndicatorCount> seen{};
@@ -45,7 +47,8 @@ bool ParsePhoneLayout(std::string_view text, const std::string& path, PhoneLayou
     if (line.ends_with('\r')) line.remove_suffix(1);
     auto bad = [&](const std::string& reason) {
       return Fail(err, "read", path,
-                  "line " + std::to_string(number) + " '" + Quoted(line) + "': " + reason,
+                  // Translators: a phone layout file's line, quoted, and what is wrong with it.
+                  Tr("line {1} '{2}': {3}", {std::to_string(number), Quoted(line), reason}),
                   ErrorCode::kBadData);
     };
     // The words before any comment.
@@ -58,7 +61,7 @@ bool ParsePhoneLayout(std::string_view text, const std::string& path, PhoneLayou
       }
       std::size_t stop = at;
       while (stop < content.size() && !IsBlank(content[stop])) ++stop;
-      if (words.size() == 5) return bad("more than a name and four numbers");
+      if (words.size() == 5) return bad(Tr("more than a name and four numbers"));
       words.push_back(content.substr(at, stop - at));
       at = stop;
     }
@@ -69,26 +72,27 @@ bool ParsePhoneLayout(std::string_view text, const std::string& path, PhoneLayou
     if (index < 0) {
       std::string names;
       for (const char* name : kIndicatorNames) names += std::string(names.empty() ? "" : ", ") + name;
-      return bad("unknown name; the names are " + names);
+      return bad(Tr("unknown name; the names are {1}", {names}));
     }
-    if (seen[index]) return bad("'" + std::string(words[0]) + "' is given twice");
-    if (words.size() != 5) return bad("expected a name and four numbers: x y width height");
+    if (seen[index]) return bad(Tr("'{1}' is given twice", {words[0]}));
+    // Translators: x, y, width and height are the numbers' meanings.
+    if (words.size() != 5) return bad(Tr("expected a name and four numbers: x y width height"));
     int v[4];
     for (int i = 0; i < 4; ++i) {
       const std::string_view word = words[i + 1];
       const auto [ptr, ec] = std::from_chars(word.data(), word.data() + word.size(), v[i]);
       if (ec != std::errc() || ptr != word.data() + word.size() || v[i] < 0 || v[i] > 9999)
-        return bad("'" + Quoted(word) + "' is not a whole number from 0 to 9999");
+        return bad(Tr("'{1}' is not a whole number from 0 to 9999", {Quoted(word)}));
     }
     const IndicatorRect r{v[0], v[1], v[2], v[3]};
     if (r.x + r.width > kWidth || r.y + r.height > kHeight)
-      return bad("the rectangle reaches outside the 176 x 220 screen");
+      return bad(Tr("the rectangle reaches outside the 176 x 220 screen"));
     layout.rects[index] = r;
     seen[index] = true;
   }
   for (int i = 0; i < kIndicatorCount; ++i)
     if (!seen[i])
-      return Fail(err, "read", path, std::string("'") + kIndicatorNames[i] + "' is not given",
+      return Fail(err, "read", path, Tr("'{1}' is not given", {kIndicatorNames[i]}),
                   ErrorCode::kBadData);
   *out = layout;
   return true;

@@ -4,11 +4,14 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <system_error>
 
 #include "editor/placement.h"
 #include "editor/theme.h"
+#include "os/translate.h"
 #include "os/utf8_path.h"
 #include "pictures/surface.h"
 #include "raster/phone_colours.h"
@@ -38,14 +41,22 @@ constexpr Colour kCaptionColour = Rgb(0x2E, 0x31, 0x36);
 constexpr Colour kIndicatorInk = kWhite;
 constexpr Colour kIndicatorEdge = kBlack;
 
-const char* const kBeforeCaption = "24-bit";
-const char* const kAfterCaption = "Phone";
+// Drawn through Tr in the view's own small font (kGlyphs), which must have
+// every letter of each translation (the tests check).
+// Translators: the caption under the picture as it goes into the package;
+// drawn in a tiny font of the program's own, which has the letters of the
+// present translations.
+const char* const kBeforeCaption = ToTranslate("24-bit");
+// Translators: the caption under the picture in the phone's colours.
+const char* const kAfterCaption = ToTranslate("Phone");
 // What the phone shows in its indicators here: a fixed time, a stand-in
 // operator, the idle screen's soft keys.
 const char* const kClockText = "12:00";
-const char* const kOperatorText = "Operator";
-const char* const kLeftSoftKeyText = "Options";
-const char* const kRightSoftKeyText = "Names";
+// Translators: the phone's idle screen: a stand-in for the network
+// operator's name, and the two soft keys' labels.
+const char* const kOperatorText = ToTranslate("Operator");
+const char* const kLeftSoftKeyText = ToTranslate("Options");
+const char* const kRightSoftKeyText = ToTranslate("Names");
 
 // Rounded down for negative numbers too.
 int FloorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
@@ -112,8 +123,10 @@ void BlitScaled(const Image& source, int zoom, int left, int top, Image* dest) {
 // --- A tiny font of our own -------------------------------------------------
 
 // Glyphs 7 rows above the baseline and 2 below, at most 5 wide; '#' is ink.
+// The letters of the English, German and Russian texts (kBeforeCaption and
+// the rest); a Cyrillic letter shaped like a Latin one is drawn as that.
 struct Glyph {
-  char c;
+  char32_t c;
   const char* rows[9];
 };
 const Glyph kGlyphs[] = {
@@ -145,10 +158,62 @@ const Glyph kGlyphs[] = {
     {'r', {"....", "....", "#.##", "##..", "#...", "#...", "#..."}},
     {'s', {"....", "....", ".###", "#...", ".##.", "...#", "###."}},
     {'t', {".#..", ".#..", "####", ".#..", ".#..", ".#..", "..##"}},
+    {'B', {"####.", "#...#", "#...#", "####.", "#...#", "#...#", "####."}},
+    {'T', {"#####", "..#..", "..#..", "..#..", "..#..", "..#..", "..#.."}},
+    {'f', {"..##", ".#..", "####", ".#..", ".#..", ".#..", ".#.."}},
+    {'l', {"#.", "#.", "#.", "#.", "#.", "#.", ".#"}},
+    {U'\u0418', {"#...#", "#...#", "#..##", "#.#.#", "##..#", "#...#", "#...#"}},  // И
+    {U'\u0424', {".###.", "#.#.#", "#.#.#", "#.#.#", ".###.", "..#..", "..#.."}},  // Ф
+    {U'\u0431', {"..##.", ".#...", "#....", "####.", "#...#", "#...#", ".###."}},  // б
+    {U'\u0438', {".....", ".....", "#...#", "#..##", "#.#.#", "##..#", "#...#"}},  // и
+    {U'\u043A', {"....", "....", "#..#", "#.#.", "##..", "#.#.", "#..#"}},         // к
+    {U'\u043B', {".....", ".....", ".####", ".#..#", ".#..#", ".#..#", "#...#"}},  // л
+    {U'\u043C', {".....", ".....", "#...#", "##.##", "#.#.#", "#...#", "#...#"}},  // м
+    {U'\u043D', {".....", ".....", "#...#", "#...#", "#####", "#...#", "#...#"}},  // н
+    {U'\u043F', {".....", ".....", "#####", "#...#", "#...#", "#...#", "#...#"}},  // п
+    {U'\u0442', {".....", ".....", "#####", "..#..", "..#..", "..#..", "..#.."}},  // т
+    {U'\u0443',
+     {".....", ".....", "#...#", "#...#", "#...#", ".####", "....#", "#...#", ".###."}},  // у
+    {U'\u0444',
+     {"..#..", "..#..", ".###.", "#.#.#", "#.#.#", "#.#.#", ".###.", "..#..", "..#.."}},  // ф
+    {U'\u0446', {".....", ".....", "#..#.", "#..#.", "#..#.", "#..#.", "#####", "....#"}},  // ц
 };
 constexpr int kGlyphHeight = 7;  // above the baseline
+// Cyrillic letters drawn as the Latin letter of the same shape.
+constexpr std::pair<char32_t, char32_t> kSameShape[] = {
+    {U'\u041E', 'O'}, {U'\u0422', 'T'}, {U'\u0430', 'a'},
+    {U'\u0435', 'e'}, {U'\u043E', 'o'}, {U'\u0440', 'p'},
+};
 
-const Glyph* GlyphOf(char c) {
+// The characters of UTF-8 `text`; a byte that starts no well-formed
+// character stands for itself (and finds no glyph).
+std::u32string CharactersOf(std::string_view text) {
+  std::u32string out;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const std::size_t extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
+    char32_t c = extra == 0 ? lead : lead & (0x3F >> extra);
+    std::size_t k = 1;
+    for (; k <= extra && i + k < text.size(); ++k) {
+      const auto next = static_cast<unsigned char>(text[i + k]);
+      if ((next & 0xC0) != 0x80) break;
+      c = (c << 6) | (next & 0x3F);
+    }
+    if (k <= extra) {
+      out += lead;
+      ++i;
+      continue;
+    }
+    out += c;
+    i += extra + 1;
+  }
+  return out;
+}
+
+const Glyph* GlyphOf(char32_t c) {
+  for (const auto& [letter, latin] : kSameShape)
+    if (c == letter) c = latin;
   for (const Glyph& g : kGlyphs)
     if (g.c == c) return &g;
   return nullptr;
@@ -159,7 +224,7 @@ int GlyphWidth(const Glyph& g) { return static_cast<int>(std::string_view(g.rows
 // character the font lacks takes a space's room.
 int TextWidth(std::string_view text) {
   int width = 0;
-  for (char c : text) {
+  for (char32_t c : CharactersOf(text)) {
     const Glyph* g = GlyphOf(c);
     width += (g ? GlyphWidth(*g) : GlyphWidth(*GlyphOf(' '))) + 1;
   }
@@ -170,7 +235,7 @@ int TextWidth(std::string_view text) {
 // (left, top), each font pixel `scale` x `scale`.
 template <typename Plot>
 void ForEachInk(std::string_view text, int left, int top, int scale, Plot plot) {
-  for (char c : text) {
+  for (char32_t c : CharactersOf(text)) {
     const Glyph* g = GlyphOf(c);
     if (!g) g = GlyphOf(' ');
     const int width = GlyphWidth(*g);
@@ -312,24 +377,40 @@ void DrawPhoneIndicators(const PhoneLayout& layout, Image* screen) {
         ink.Text(kClockText, Ink::Align::kCentre);
         break;
       case Indicator::kOperator:
-        ink.Text(kOperatorText, Ink::Align::kCentre);
+        ink.Text(Tr(kOperatorText), Ink::Align::kCentre);
         break;
       case Indicator::kLeftSoftKey:
-        ink.Text(kLeftSoftKeyText, Ink::Align::kLeft);
+        ink.Text(Tr(kLeftSoftKeyText), Ink::Align::kLeft);
         break;
       case Indicator::kRightSoftKey:
-        ink.Text(kRightSoftKeyText, Ink::Align::kRight);
+        ink.Text(Tr(kRightSoftKeyText), Ink::Align::kRight);
         break;
     }
     ink.Paint(screen, r.x, r.y);
   }
 }
 
-const char* const kPhoneViewTitle = "Phone view";
-const char* const kPhoneViewTooltip =
+// Translators: the title of the window that shows the screen as on a phone.
+const char* const kPhoneViewTitle = ToTranslate("Phone view");
+// Translators: the phone view's tooltip; keep its line breaks.
+const char* const kPhoneViewTooltip = ToTranslate(
     "Drag the picture to move it; the wheel zooms it.\n"
     "+ and - (or Ctrl and the wheel) zoom the view;\n"
-    "right-click for phone colours, before / after and the indicators.";
+    "right-click for phone colours, before / after and the indicators.");
+
+std::vector<std::string> PhoneViewDrawnTexts() {
+  std::vector<std::string> texts;
+  for (const char* text :
+       {kBeforeCaption, kAfterCaption, kOperatorText, kLeftSoftKeyText, kRightSoftKeyText})
+    texts.emplace_back(Tr(text));
+  return texts;
+}
+
+bool PhoneFontDraws(std::string_view text) {
+  for (char32_t c : CharactersOf(text))
+    if (!GlyphOf(c)) return false;
+  return true;
+}
 
 PhoneView::PhoneView(FormLogic& logic, PhoneViewWindow& window, std::string asset_folder)
     : logic_(logic), window_(window), asset_folder_(std::move(asset_folder)) {
@@ -380,7 +461,8 @@ void PhoneView::SetIndicators(bool on) {
       indicators_ = false;
       Message message;
       message.failure = true;
-      message.text = err.message + "\n\nThe phone view goes without the phone's indicators.";
+      message.text =
+          err.message + "\n\n" + Tr("The phone view goes without the phone's indicators.");
       window_.ShowMessage(message);
       return;
     }
@@ -446,7 +528,7 @@ void PhoneView::ComposeFrame(const PhoneViewGeometry& g) {
              kBezelColour);
     if (g.screens == 2) {
       // The caption under each body.
-      const char* caption = i == 0 ? kBeforeCaption : kAfterCaption;
+      const char* caption = Tr(i == 0 ? kBeforeCaption : kAfterCaption);
       const int scale = u;
       const int left = body.left + (body.width - TextWidth(caption) * scale) / 2;
       const int top = body.top + body.height + (kCaption * u - kGlyphHeight * scale) / 2;
@@ -510,13 +592,17 @@ const Image& PhoneView::Picture() {
 
 std::vector<PhoneViewMenuEntry> PhoneView::Menu() const {
   std::vector<PhoneViewMenuEntry> menu = {
-      {"Phone colours", PhoneViewCommand::kPhoneColours, 0, logic_.phone_colours()},
-      {"Before / after", PhoneViewCommand::kBeforeAfter, 0, before_after_},
-      {"Show phone indicators", PhoneViewCommand::kIndicators, 0, indicators_},
-      {"Zoom to fit", PhoneViewCommand::kZoomToFit, 0, chosen_zoom_ == 0, true},
+      {Tr("Phone colours"), PhoneViewCommand::kPhoneColours, 0, logic_.phone_colours()},
+      // Translators: the phone view's menu: the picture as it goes into the
+      // package beside the phone's colours.
+      {Tr("Before / after"), PhoneViewCommand::kBeforeAfter, 0, before_after_},
+      {Tr("Show phone indicators"), PhoneViewCommand::kIndicators, 0, indicators_},
+      {Tr("Zoom to fit"), PhoneViewCommand::kZoomToFit, 0, chosen_zoom_ == 0, true},
   };
   for (int zoom = kPhoneViewMinZoom; zoom <= kPhoneViewMaxZoom; ++zoom)
-    menu.push_back({std::to_string(zoom) + "x", PhoneViewCommand::kZoom, zoom, chosen_zoom_ == zoom});
+    // Translators: the phone view's menu: a zoom, {1} from 1 to 8.
+    menu.push_back({Tr("{1}x", {std::to_string(zoom)}), PhoneViewCommand::kZoom, zoom,
+                    chosen_zoom_ == zoom});
   return menu;
 }
 

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/form_logic.h"
@@ -22,6 +23,15 @@ namespace sz {
 
 extern const char* const kPhoneViewTitle;    // "Phone view"
 extern const char* const kPhoneViewTooltip;  // how to drag, zoom and find the toggles
+// (Both in English: a window shows Tr(text). The menu, the messages and the
+// texts drawn on the phone are in the user's language.)
+
+// The texts the view draws in its own small font (the captions under
+// before / after, the indicators' operator and soft keys), in the user's
+// language.
+std::vector<std::string> PhoneViewDrawnTexts();
+// Whether that font has a glyph for every character of `text` (UTF-8).
+bool PhoneFontDraws(std::string_view text);
 
 // What the phone view needs of its window.
 class PhoneViewWindow {

@@ -12,6 +12,7 @@
 #include <QWheelEvent>
 
 #include "app/widgets.h"
+#include "os/translate.h"
 
 namespace sz {
 namespace {
@@ -25,9 +26,9 @@ PhoneViewQt::PhoneViewQt(FormLogic& logic, const std::string& asset_folder, cons
   if (!seams_.run_modal) seams_.run_modal = [](QDialog& dialog) { return dialog.exec(); };
   if (!seams_.run_menu) seams_.run_menu = [](QMenu& menu, const QPoint& at) { menu.exec(at); };
   setObjectName("PhoneView");
-  setWindowTitle(kPhoneViewTitle);
+  setWindowTitle(QString::fromUtf8(Tr(kPhoneViewTitle)));
   setWindowIcon(icon);
-  setToolTip(QString::fromUtf8(kPhoneViewTooltip));
+  setToolTip(QString::fromUtf8(Tr(kPhoneViewTooltip)));
   setFocusPolicy(Qt::StrongFocus);
   // The view paints every pixel itself.
   setAttribute(Qt::WA_OpaquePaintEvent);
@@ -110,9 +111,11 @@ void PhoneViewQt::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 void PhoneViewQt::ShowMessage(const Message& message) {
-  QMessageBox box(message.failure ? QMessageBox::Warning : QMessageBox::Information, kMessageTitle,
-                  QString::fromStdString(message.text), QMessageBox::Ok, this);
+  QMessageBox box(message.failure ? QMessageBox::Warning : QMessageBox::Information,
+                  QString::fromUtf8(Tr(kMessageTitle)), QString::fromStdString(message.text),
+                  QMessageBox::Ok, this);
   box.setObjectName("message");
+  box.button(QMessageBox::Ok)->setText(QString::fromUtf8(Tr("OK")));
   seams_.run_modal(box);
 }
 

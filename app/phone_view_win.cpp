@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "os/translate.h"
 #include "os/win32_win.h"
 
 namespace sz {
@@ -40,7 +41,7 @@ PhoneViewWin::PhoneViewWin(FormLogic& logic, const std::string& asset_folder, HI
   ::AdjustWindowRectEx(&frame, kStyle, FALSE, 0);
   const int width = std::min<int>(frame.right - frame.left, (work.right - work.left) * 9 / 10);
   const int height = std::min<int>(frame.bottom - frame.top, (work.bottom - work.top) * 9 / 10);
-  hwnd_ = ::CreateWindowExW(0, kPhoneViewClass, Utf16FromUtf8(kPhoneViewTitle).c_str(), kStyle,
+  hwnd_ = ::CreateWindowExW(0, kPhoneViewClass, Utf16FromUtf8(Tr(kPhoneViewTitle)).c_str(), kStyle,
                             CW_USEDEFAULT, CW_USEDEFAULT, width, height, nullptr, nullptr, instance,
                             this);
   if (!hwnd_) return;
@@ -52,7 +53,7 @@ PhoneViewWin::PhoneViewWin(FormLogic& logic, const std::string& asset_folder, HI
                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd_,
                                nullptr, instance, nullptr);
   if (tooltip_) {
-    std::wstring tip = Utf16FromUtf8(kPhoneViewTooltip);
+    std::wstring tip = Utf16FromUtf8(Tr(kPhoneViewTooltip));
     TOOLINFOW tool = {};
     tool.cbSize = sizeof tool;
     tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
@@ -80,7 +81,7 @@ void PhoneViewWin::Repaint() {
 }
 
 void PhoneViewWin::ShowMessage(const Message& message) {
-  ::MessageBoxW(hwnd_, Utf16FromUtf8(message.text).c_str(), Utf16FromUtf8(kMessageTitle).c_str(),
+  ::MessageBoxW(hwnd_, Utf16FromUtf8(message.text).c_str(), Utf16FromUtf8(Tr(kMessageTitle)).c_str(),
                 MB_OK | (message.failure ? MB_ICONWARNING : MB_ICONINFORMATION));
 }
 

@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QEventLoop>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 
 #include "app/form1.h"
@@ -11,6 +12,7 @@
 #include "editor/theme.h"
 #include "os/process.h"
 #include "os/settings.h"
+#include "os/translate.h"
 
 namespace sz {
 namespace {
@@ -52,7 +54,10 @@ QtHost::QtHost(QApplication& app, const std::function<void(Form1&)>& on_shown,
 QtHost::~QtHost() = default;
 
 void QtHost::ShowStartFailure(const Message& failure) {
-  QMessageBox::critical(nullptr, kMessageTitle, QString::fromStdString(failure.text));
+  QMessageBox box(QMessageBox::Critical, QString::fromUtf8(Tr(kMessageTitle)),
+                  QString::fromStdString(failure.text), QMessageBox::Ok);
+  box.button(QMessageBox::Ok)->setText(QString::fromUtf8(Tr("OK")));
+  box.exec();
 }
 
 void QtHost::ShowWindow(std::unique_ptr<Theme> theme, const std::string& asset_folder) {

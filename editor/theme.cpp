@@ -5,8 +5,9 @@
 
 namespace sz {
 
-const std::array<const char*, kPaletteCount> kPaletteCaptions = {"Blue Sky", "Beach", "City",
-                                                                 "Magenta"};
+// Translators: the four palettes' names, as their tabs show them.
+const std::array<const char*, kPaletteCount> kPaletteCaptions = {
+    ToTranslate("Blue Sky"), ToTranslate("Beach"), ToTranslate("City"), ToTranslate("Magenta")};
 
 const char* const kLinesOverlayFile = "lines.bmp";
 const char* const kBannerFile = "banner.bmp";

@@ -25,7 +25,8 @@ constexpr int kSoftKeyTop = 200;       // rows 200-219: the soft-key bar
 constexpr int kSoftKeyHeight = 20;
 constexpr int kOverlayHeight = 136;    // lines overlay: 132 rows + 4 separator rows
 
-// Tab captions by palette index - 1.
+// The palettes' names by palette index - 1, in English: a tab shows
+// Tr(name); a file or the phone never gets a translated one.
 extern const std::array<const char*, kPaletteCount> kPaletteCaptions;
 
 // Asset file names, in the asset folder.
