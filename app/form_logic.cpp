@@ -530,7 +530,7 @@ bool FormLogic::Save(const std::string& save_as) {
                      // Translators: {3} names the step, as in "save the banner".
                      Tr("Save SIS failed at step {1} of {2} ({3}).",
                         {std::to_string(static_cast<int>(result.failed_step)),
-                         std::to_string(kExportStepCount), Tr(ExportStepName(result.failed_step))}) +
+                         std::to_string(kExportStepCount), ExportStepName(result.failed_step)}) +
                          "\n\n" + result.message + warnings,
                      result.tool_output});
   return false;

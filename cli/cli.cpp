@@ -284,9 +284,9 @@ int RunCli(const CliArgs& args, const std::string& program_folder, std::ostream&
   for (int p = 1; p <= kPaletteCount; ++p) {
     const std::string& path = args.pictures[p - 1];
     if (path.empty()) continue;
-    // The palette's name as the window shows it: the window is not translated yet.
+    // The palette's name as the window's tab shows it.
     progress(Tr("Importing '{1}' into palette {2} ({3})",
-                {path, std::to_string(p), kPaletteCaptions[p - 1]}));
+                {path, std::to_string(p), Tr(kPaletteCaptions[p - 1])}));
     if (!ImportPicture(*theme, p, path, options, &err)) {
       log << err.message << '\n';
       return kCliUnreadablePicture;

@@ -2,13 +2,35 @@
 
 #include <libintl.h>
 
+#include <atomic>
+#include <mutex>
+
 #include "os/process.h"
 
 namespace sz {
 
+namespace {
+
+// Whether SetLanguage has bound the catalogues. A text asked for before
+// (a static table, an early message) binds them in the desktop's language
+// first: unbound, gettext looks in the system's folder, and the Windows
+// libintl then keeps finding nothing even after a later binding.
+std::atomic<bool> g_bound{false};
+std::once_flag g_bind_once;
+
+void BindIfNotYet() {
+  if (!g_bound.load(std::memory_order_acquire))
+    std::call_once(g_bind_once, [] {
+      if (!g_bound.load(std::memory_order_acquire)) SetLanguage("");
+    });
+}
+
+}  // namespace
+
 const char* Tr(const char* english) {
   // gettext gives the catalogue's header for "".
   if (english == nullptr || *english == '\0') return english;
+  BindIfNotYet();
   return dgettext(kTextDomain, english);
 }
 
@@ -18,6 +40,7 @@ std::string Tr(const char* english, std::initializer_list<std::string_view> valu
 
 std::string TrCount(const char* english, const char* english_plural, unsigned long count,
                     std::initializer_list<std::string_view> values) {
+  BindIfNotYet();
   return FillIn(dngettext(kTextDomain, english, english_plural, count), values);
 }
 
@@ -56,6 +79,7 @@ bool SetLanguage(const std::string& code) {
   // textdomain() also tells gettext that the language may have changed: it
   // drops the translations it looked up before.
   textdomain(kTextDomain);
+  g_bound.store(true, std::memory_order_release);
   return valid;
 }
 

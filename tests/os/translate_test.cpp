@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "os/translate.h"
@@ -37,6 +38,32 @@ TEST(TranslateTest, FillInPutsValuesWhereTheTextSays) {
 
 TEST(TranslateTest, AValueIsNeverReadAsAPlaceholder) {
   EXPECT_EQ(FillIn("{1} and {2}", {"{2}", "x"}), "{2} and x");
+}
+
+// ctest runs each test in a process of its own, so each of these asks
+// for its first text before any SetLanguage, as a static table or an
+// early message might.
+void SetDesktopLanguage(const char* code) {
+#ifdef _WIN32
+  _putenv_s("LANGUAGE", code);
+#else
+  setenv("LANGUAGE", code, 1);
+#endif
+}
+
+TEST(TranslateTest, TheFirstTextFollowsTheDesktopWithoutSetLanguage) {
+  SetDesktopLanguage("de");
+  EXPECT_STREQ(Tr("read"), "gelesen");
+  SetLanguage("en");
+  SetDesktopLanguage("en");
+}
+
+TEST(TranslateTest, ALanguageChosenAfterTheFirstTextStillApplies) {
+  SetDesktopLanguage("en");
+  EXPECT_STREQ(Tr("read"), "read");
+  ASSERT_TRUE(SetLanguage("ru"));
+  EXPECT_STREQ(Tr("read"), "прочитать");
+  SetLanguage("en");
 }
 
 TEST(TranslateTest, EmptyTextIsNotTheCataloguesHeader) {
