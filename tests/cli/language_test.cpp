@@ -101,27 +101,27 @@ TEST(CliLanguageTest, FailuresReadWhollyInTheLanguageAskedFor) {
       {{"--palette", "1=" + truncated}, truncated, 3,
        "Couldn't read '{1}': file is truncated",
        "'{1}' konnte nicht gelesen werden: die Datei ist abgeschnitten",
-       "Не удалось прочитать '{1}': файл обрезан"},
+       "Не удалось прочитать «{1}»: файл обрезан"},
       {{"--palette", "1=" + huge}, huge, 3,
        "Couldn't read '{1}': picture is too large (70000 x 10 pixels)",
        "'{1}' konnte nicht gelesen werden: das Bild ist zu groß (70000 x 10 Pixel)",
-       "Не удалось прочитать '{1}': изображение слишком большое (70000 x 10 пикселей)"},
+       "Не удалось прочитать «{1}»: изображение слишком большое (70000 x 10 пикселей)"},
       {{"--from", bad_sis}, bad_sis, 3,
        "Couldn't open '{1}': it is not a readable installation file (too short for a SIS "
        "file (10 bytes))",
        "'{1}' konnte nicht geöffnet werden: es ist keine lesbare Installationsdatei (zu kurz "
        "für eine SIS-Datei (10 Byte))",
-       "Не удалось открыть '{1}': это не читаемый установочный файл (слишком короткий для "
+       "Не удалось открыть «{1}»: это не читаемый установочный файл (слишком короткий для "
        "файла SIS (10 байт))"},
       {{"--preview", folder}, folder, 4,
        "Couldn't save '{1}': it is a folder",
        "'{1}' konnte nicht gespeichert werden: es ist ein Ordner",
-       "Не удалось сохранить '{1}': это папка"},
+       "Не удалось сохранить «{1}»: это папка"},
       // Said before --language is reached in the arguments' order.
       {{"--stamp", "9"}, "--stamp 9", 2,
        "Couldn't use '{1}': the palette must be 1 to 4",
        "'{1}' konnte nicht verwendet werden: die Palette muss 1 bis 4 sein",
-       "Не удалось использовать '{1}': палитра должна быть от 1 до 4"},
+       "Не удалось использовать «{1}»: палитра должна быть от 1 до 4"},
   };
   for (const Failure& f : failures) {
     const std::string name = f.name.rfind("--", 0) == 0 ? f.name : test::InPlatformSeparators(f.name);
