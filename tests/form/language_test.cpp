@@ -18,7 +18,7 @@
 #include "export/text_files.h"
 #include "os/file_util.h"
 #include "tests/form/form_fixture.h"
-#include "tests/support/in_language.h"
+#include "tests/support/languages.h"
 
 namespace sz {
 namespace {

@@ -1,32 +1,30 @@
-// The languages a test runs the window in: English and every language whose
-// catalogue the build compiled into the run folder, so a new po/<code>.po is
-// tested without a word changed here. Header only: a test that includes it
-// links sz_os (the translations) and has SZ_RUN_DIR from the test kit.
+// The test kit's languages: a test in another language, and the languages
+// a test goes through. The catalogues are the build's, copied beside the
+// test programs (sz_test_translations, which such a test program depends
+// on) into the locale/ folder where SetLanguage looks. Header only.
 #pragma once
 
-#include <gtest/gtest.h>
+#include <libintl.h>
 
 #include <algorithm>
-#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "os/process.h"
 #include "os/translate.h"
 #include "os/utf8_path.h"
-#include "tests/support/test_kit.h"
 
 namespace sz::test {
 
-// The run folder's catalogues: SetLanguage looks beside the running
-// program, and a test program lives outside the run folder.
-inline std::string BuiltCatalogues() { return std::string(SZ_RUN_DIR) + "/locale"; }
-
-// "en" first, then each code with a built catalogue, in name order.
+// "en" first, then each code with a catalogue beside the test programs, in
+// name order: a new po/<code>.po is tested without a word changed here.
 inline std::vector<std::string> BuiltLanguages() {
   std::vector<std::string> codes;
   std::error_code ec;
-  const std::filesystem::path folder = PathFromUtf8(BuiltCatalogues());
+  const std::filesystem::path folder = PathFromUtf8(ThisProgramFolder() + "locale");
   for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string code = Utf8FromPath(it->path().filename());
     std::error_code ignored;
@@ -39,52 +37,32 @@ inline std::vector<std::string> BuiltLanguages() {
   return codes;
 }
 
-// One entry of `code`'s built catalogue, to see that it is in effect: its
-// first message with a translation of one form and no context, as
-// {english, translation}; empty for English or a catalogue without one.
-// A .mo file: magic 0x950412de, revision, count N, then the offsets of two
-// tables of N {length, offset} pairs (originals, translations), all 32-bit
-// in the writer's byte order; entry 0 is the header.
-inline std::pair<std::string, std::string> CatalogueSample(const std::string& code) {
-  if (code == "en") return {};
-  const Bytes mo = ReadBytes(BuiltCatalogues() + "/" + code + "/LC_MESSAGES/" + kTextDomain + ".mo");
-  auto u32 = [&](std::size_t at) -> std::uint32_t {
-    if (at + 4 > mo.size()) return 0;
-    return std::uint32_t(mo[at]) | std::uint32_t(mo[at + 1]) << 8 | std::uint32_t(mo[at + 2]) << 16 |
-           std::uint32_t(mo[at + 3]) << 24;
-  };
-  auto text = [&](std::uint32_t table, std::uint32_t i) -> std::string {
-    const std::uint32_t length = u32(table + 8 * i), offset = u32(table + 8 * i + 4);
-    if (std::size_t(offset) + length > mo.size()) return {};
-    return std::string(mo.begin() + offset, mo.begin() + offset + length);
-  };
-  if (u32(0) != 0x950412de) return {};
-  const std::uint32_t count = u32(8), originals = u32(12), translations = u32(16);
-  for (std::uint32_t i = 0; i < count; ++i) {
-    const std::string english = text(originals, i), translated = text(translations, i);
-    if (english.empty() || translated.empty() || english == translated) continue;
-    if (english.find_first_of(std::string("\0\4", 2)) != std::string::npos) continue;
-    return {english, translated};
-  }
-  return {};
-}
-
-// Tr speaks `code`, from the run folder's catalogues, while the scope
-// lives; English again after. Fails the test when the catalogue is not in
-// effect.
-class LanguageScope {
+// Tr speaks `code` while the scope lives; English again after, as
+// scripts/test.sh runs every test. Fails the test when `code`'s catalogue
+// is not the one in effect (gettext's header of the catalogue names its
+// language).
+class InLanguage {
  public:
-  explicit LanguageScope(const std::string& code) {
-    SetLanguage(code);
-    translate_internal::BindCatalogues(BuiltCatalogues());
-    const auto [english, translated] = CatalogueSample(code);
-    if (!english.empty()) {
-      EXPECT_EQ(Tr(english.c_str()), translated) << code << ": catalogue not in effect";
+  explicit InLanguage(const std::string& code) {
+    if (!SetLanguage(code)) ADD_FAILURE() << "no language code: " << code;
+    if (code != "en") {
+      const std::string header = dgettext(kTextDomain, "");
+      EXPECT_NE(header.find("Language: " + code + "\n"), std::string::npos)
+          << code << ": its catalogue is not in effect (" << ThisProgramFolder() << "locale)";
     }
   }
-  ~LanguageScope() { SetLanguage("en"); }
-  LanguageScope(const LanguageScope&) = delete;
-  LanguageScope& operator=(const LanguageScope&) = delete;
+  ~InLanguage() { SetLanguage("en"); }
+  InLanguage(const InLanguage&) = delete;
+  InLanguage& operator=(const InLanguage&) = delete;
 };
+
+// Whether UTF-8 `text` holds a Cyrillic letter (U+0400..U+04FF).
+inline bool HasCyrillic(const std::string& text) {
+  for (std::size_t i = 0; i + 1 < text.size(); ++i)
+    if ((text[i] == '\xD0' || text[i] == '\xD1' || text[i] == '\xD2' || text[i] == '\xD3') &&
+        (static_cast<unsigned char>(text[i + 1]) & 0xC0) == 0x80)
+      return true;
+  return false;
+}
 
 }  // namespace sz::test

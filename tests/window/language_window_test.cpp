@@ -17,7 +17,7 @@
 
 #include "app/form1.h"
 #include "pictures/bmp_write.h"
-#include "tests/support/in_language.h"
+#include "tests/support/languages.h"
 #include "tests/support/test_kit.h"
 #include "tests/support/theme_fixture.h"
 

@@ -233,9 +233,9 @@ class CaptionsFitTest : public testing::Test {
 
 TEST_F(CaptionsFitTest, EveryCaptionFitsItsControlInEveryLanguage) {
   const std::vector<std::string> languages = test::BuiltLanguages();
-  EXPECT_GT(languages.size(), 1u) << "no catalogue in " << test::BuiltCatalogues();
+  EXPECT_GT(languages.size(), 1u) << "no catalogue in " << ThisProgramFolder() << "locale";
   for (const std::string& language : languages) {
-    test::LanguageScope scope(language);
+    test::InLanguage scope(language);
     std::unique_ptr<Form1> form = MakeForm();
     ASSERT_TRUE(form->hwnd());
     CaptionCheck check(language, Dpi());
