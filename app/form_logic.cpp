@@ -75,7 +75,12 @@ std::string LanguageName(const std::string& code) {
   return code;
 }
 
-std::vector<LanguageChoice> LanguageChoices(const std::string& program_folder) {
+namespace {
+
+// The codes of the catalogues in `program_folder`'s locale/, sorted;
+// English, which needs none, not among them. Translates nothing: the
+// start looks here before it chooses the language.
+std::vector<std::string> CatalogueCodes(const std::string& program_folder) {
   std::vector<std::string> codes;
   std::error_code ec;
   const fs::path locale = PathFromUtf8(program_folder + "locale");
@@ -88,6 +93,13 @@ std::vector<LanguageChoice> LanguageChoices(const std::string& program_folder) {
       codes.push_back(code);
   }
   std::sort(codes.begin(), codes.end());
+  return codes;
+}
+
+}  // namespace
+
+std::vector<LanguageChoice> LanguageChoices(const std::string& program_folder) {
+  const std::vector<std::string> codes = CatalogueCodes(program_folder);
   // Translators: the first entry of the About box's list of languages.
   std::vector<LanguageChoice> choices = {{"", Tr("The desktop's language")},
                                          {"en", LanguageName("en")}};
@@ -1008,17 +1020,20 @@ ProgramOptions ParseProgramOptions(const std::vector<std::string>& args) {
       } else {
         value = arg.substr(std::strlen("--language="));
       }
-      if (!IsLanguageCode(value) && options.error.empty())
-        options.error = Tr("Skinwright Zorb can't start with '{1}': a language code such as de "
-                           "or pt_BR must follow --language.",
-                           {shown});
+      if (!IsLanguageCode(value) && options.bad.empty()) options.bad = shown;
       options.language = value;
       continue;
     }
     if (options.file.empty()) options.file = arg;
   }
-  if (!options.error.empty()) options.language.clear();
+  if (!options.bad.empty()) options.language.clear();
   return options;
+}
+
+std::string BadOptionMessage(const std::string& bad) {
+  return Tr("Skinwright Zorb can't start with '{1}': a language code such as de or pt_BR must "
+            "follow --language.",
+            {bad});
 }
 
 std::string StartLanguage(const std::string& option, const std::string& remembered,
@@ -1031,10 +1046,13 @@ std::string StartLanguage(const std::string& option, const std::string& remember
 
 std::string SetStartLanguage(const std::vector<std::string>& args,
                              const std::string& settings_path, const std::string& program_folder) {
+  // No text may be looked up before SetLanguage: Windows' libintl keeps
+  // what it did not find then, for the whole run.
+  const std::string option = ParseProgramOptions(args).language;
+  std::vector<LanguageChoice> available = {{"en", ""}};
+  for (const std::string& code : CatalogueCodes(program_folder)) available.push_back({code, ""});
   const std::string code =
-      StartLanguage(ParseProgramOptions(args).language,
-                    Settings::Read(settings_path).Value(kLanguageSetting),
-                    LanguageChoices(program_folder));
+      StartLanguage(option, Settings::Read(settings_path).Value(kLanguageSetting), available);
   SetLanguage(code);
   return code;
 }
@@ -1050,8 +1068,8 @@ std::string FileToOpen(const std::vector<std::string>& args, const std::string& 
 int RunProgram(ProgramHost& host, const std::string& program_folder,
                const std::vector<std::string>& args, const std::string& user_folder) {
   const ProgramOptions options = ParseProgramOptions(args);
-  if (!options.error.empty()) {
-    host.ShowStartFailure({true, options.error, {}, {}});
+  if (!options.bad.empty()) {
+    host.ShowStartFailure({true, BadOptionMessage(options.bad), {}, {}});
     return 2;
   }
   // Before StartUp, which enters the program folder.

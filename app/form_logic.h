@@ -746,9 +746,12 @@ class ProgramHost {
 struct ProgramOptions {
   std::string language;  // "" when not given
   std::string file;      // as given; "" for none
-  std::string error;     // why the line is wrong (translated); "" when it is right
+  std::string bad;       // a --language without a code, as written; "" when right
 };
+// Translates nothing: the start reads it before it chooses the language.
 ProgramOptions ParseProgramOptions(const std::vector<std::string>& args);
+// What the error box says about `bad` (ProgramOptions::bad).
+std::string BadOptionMessage(const std::string& bad);
 
 // The language the window shows, as SetLanguage takes it: `option`
 // (--language, any valid code: one without a catalogue shows English),

@@ -73,9 +73,10 @@ TEST(StartLanguageTest, TheCommandLineNamesTheLanguageAndTheFileApart) {
     const ProgramOptions options = ParseProgramOptions(c.args);
     EXPECT_EQ(options.language, c.language);
     EXPECT_EQ(options.file, c.file);
-    EXPECT_EQ(!options.error.empty(), c.error) << options.error;
+    EXPECT_EQ(!options.bad.empty(), c.error) << options.bad;
   }
-  EXPECT_EQ(ParseProgramOptions({"--language", "x y"}).error,
+  EXPECT_EQ(ParseProgramOptions({"--language", "x y"}).bad, "--language x y");
+  EXPECT_EQ(BadOptionMessage("--language x y"),
             "Skinwright Zorb can't start with '--language x y': a language code such as de or "
             "pt_BR must follow --language.");
   const std::string root = std::filesystem::current_path().root_path().string();
