@@ -957,7 +957,7 @@ int Form1::ShowAbout(const AboutBox& about) {
   }
   const std::wstring title = Utf16FromUtf8(Tr(kAboutTitle));
   const std::wstring content = ControlText(about.message.text);
-  const std::wstring open_caption = L"Open Folder";
+  const std::wstring open_caption = Utf16FromUtf8(Tr("Open Folder"));
   constexpr int kOpenId = 100, kFirstLanguageId = 200;
   std::vector<std::wstring> names;
   for (const LanguageChoice& choice : about.languages) names.push_back(Utf16FromUtf8(choice.name));

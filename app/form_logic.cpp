@@ -1046,8 +1046,7 @@ std::string StartLanguage(const std::string& option, const std::string& remember
 
 std::string SetStartLanguage(const std::vector<std::string>& args,
                              const std::string& settings_path, const std::string& program_folder) {
-  // No text may be looked up before SetLanguage: Windows' libintl keeps
-  // what it did not find then, for the whole run.
+  // The codes alone: no text is made before the language is set.
   const std::string option = ParseProgramOptions(args).language;
   std::vector<LanguageChoice> available = {{"en", ""}};
   for (const std::string& code : CatalogueCodes(program_folder)) available.push_back({code, ""});

@@ -5,10 +5,26 @@
 #include "os/process.h"
 
 namespace sz {
+namespace {
+
+// Binds the catalogues before the first look-up, whether or not SetLanguage
+// came first: Windows' libintl keeps what it did not find before the
+// folder was bound (a wide one) for the whole run, and a later language
+// would never show.
+void BindBeforeFirstLookUp() {
+  static const bool bound = [] {
+    translate_internal::BindCatalogues(ThisProgramFolder() + "locale");
+    return true;
+  }();
+  (void)bound;
+}
+
+}  // namespace
 
 const char* Tr(const char* english) {
   // gettext gives the catalogue's header for "".
   if (english == nullptr || *english == '\0') return english;
+  BindBeforeFirstLookUp();
   return dgettext(kTextDomain, english);
 }
 
@@ -18,6 +34,7 @@ std::string Tr(const char* english, std::initializer_list<std::string_view> valu
 
 std::string TrCount(const char* english, const char* english_plural, unsigned long count,
                     std::initializer_list<std::string_view> values) {
+  BindBeforeFirstLookUp();
   return FillIn(dngettext(kTextDomain, english, english_plural, count), values);
 }
 

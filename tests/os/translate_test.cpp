@@ -39,6 +39,17 @@ TEST(TranslateTest, AValueIsNeverReadAsAPlaceholder) {
   EXPECT_EQ(FillIn("{1} and {2}", {"{2}", "x"}), "{2} and x");
 }
 
+// A text looked up before the language is chosen (a static's, a test's)
+// never keeps a later choice from showing. The build copies the catalogues
+// beside this program.
+TEST(TranslateTest, ALookUpBeforeSetLanguageKeepsNoLaterLanguageAway) {
+  EXPECT_STREQ(Tr("About Skinwright Zorb"), "About Skinwright Zorb");
+  SetLanguage("de");
+  EXPECT_STREQ(Tr("About Skinwright Zorb"), "Über Skinwright Zorb");
+  SetLanguage("en");
+  EXPECT_STREQ(Tr("About Skinwright Zorb"), "About Skinwright Zorb");
+}
+
 TEST(TranslateTest, EmptyTextIsNotTheCataloguesHeader) {
   EXPECT_STREQ(Tr(""), "");
 }
