@@ -14,7 +14,10 @@
 #include <QMouseEvent>
 #include <QWheelEvent>
 #include <QFontMetrics>
+#include <QComboBox>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -351,15 +354,14 @@ void Form1::SetOptionTexts(const std::string& lines, const std::string& wallpape
   wallpaper_->setCurrentText(QString::fromStdString(wallpaper));
 }
 
-void Form1::ShowMessage(const Message& message) { ShowBox(message, false); }
+void Form1::ShowMessage(const Message& message) { ShowBox(message, nullptr); }
 
-void Form1::ShowAbout(const Message& about) { ShowBox(about, true); }
+int Form1::ShowAbout(const AboutBox& about) { return ShowBox(about.message, &about); }
 
-void Form1::ShowBox(const Message& message, bool about) {
+int Form1::ShowBox(const Message& message, const AboutBox* about) {
   QMessageBox box(message.failure ? QMessageBox::Warning : QMessageBox::Information,
-                  about ? kAboutTitle : QString::fromUtf8(Tr(kMessageTitle)),
-                  QString::fromStdString(message.text),
-                  QMessageBox::Ok, this);
+                  QString::fromUtf8(Tr(about ? kAboutTitle : kMessageTitle)),
+                  QString::fromStdString(message.text), QMessageBox::Ok, this);
   box.setObjectName(about ? "about" : "message");
   box.button(QMessageBox::Ok)->setText(QString::fromUtf8(Tr("OK")));
   // A path or an error can be selected and copied.
@@ -373,9 +375,30 @@ void Form1::ShowBox(const Message& message, bool about) {
     open = box.addButton(QString::fromUtf8(Tr("Open Folder")), QMessageBox::ActionRole);
     open->setObjectName("openFolder");
   }
+  QComboBox* languages = nullptr;
+  if (about) {
+    // Below the text, beside the icon: the box's grid leaves that cell free
+    // while it has no informative text. Added last, as a setter may lay the
+    // box out anew.
+    auto* row = new QWidget(&box);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    auto* label = new QLabel(QString::fromUtf8(Tr("&Language:")), row);
+    languages = new QComboBox(row);
+    languages->setObjectName("language");
+    for (const LanguageChoice& choice : about->languages)
+      languages->addItem(QString::fromStdString(choice.name), QString::fromStdString(choice.code));
+    languages->setCurrentIndex(about->chosen);
+    label->setBuddy(languages);
+    line->addWidget(label);
+    line->addWidget(languages, 1);
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+      grid->addWidget(row, 1, 2);
+  }
   seams_.run_modal(box);
   if (open && box.clickedButton() == open && !seams_.open_folder(FromUtf8Path(message.open_folder)))
     logic_->FolderNotOpened(message.open_folder);
+  return languages ? languages->currentIndex() : -1;
 }
 
 QString Form1::DroppedFile(const QMimeData* data, const QPoint& at) const {

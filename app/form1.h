@@ -105,9 +105,10 @@ class Form1 : public QWidget, private FormView {
   void ShowScreenMenu() override;
   void CloseWindow() override { close(); }
   void ShowMessage(const Message& message) override;
-  void ShowAbout(const Message& about) override;
-  // A message box over the window: a message, or the About box.
-  void ShowBox(const Message& message, bool about);
+  int ShowAbout(const AboutBox& about) override;
+  // A message box over the window: a message, or (with `about`) the About
+  // box with its choice of language; the index chosen, or -1 without.
+  int ShowBox(const Message& message, const AboutBox* about);
   void SetBusy(bool busy) override;
   bool AskYesNo(const std::string& question) override;
   void SetOptionTexts(const std::string& lines, const std::string& wallpaper) override;

@@ -901,15 +901,24 @@ std::string Form1::AskFileToSave(const SaveDialogRequest& request) {
   return Utf8FromUtf16(file);
 }
 
+namespace {
+
+using TaskDialogFunction = HRESULT(WINAPI*)(const TASKDIALOGCONFIG*, int*, int*, BOOL*);
+
+// Comctl32 version 6 alone has task dialogs, and only with the manifest the
+// first start writes: looked up by name, so the program runs without.
+TaskDialogFunction FindTaskDialog() {
+  HMODULE comctl = ::GetModuleHandleW(L"comctl32.dll");
+  return comctl ? reinterpret_cast<TaskDialogFunction>(
+                      reinterpret_cast<void*>(::GetProcAddress(comctl, "TaskDialogIndirect")))
+                : nullptr;
+}
+
+}  // namespace
+
 CloseAnswer Form1::AskSaveBeforeClose(const std::string& question) {
   const std::wstring title = Utf16FromUtf8(Tr(kMessageTitle));
-  // Comctl32 version 6 alone has task dialogs, and only with the manifest
-  // the first start writes: looked up by name, so the program runs without.
-  using TaskDialogFunction = HRESULT(WINAPI*)(const TASKDIALOGCONFIG*, int*, int*, BOOL*);
-  HMODULE comctl = ::GetModuleHandleW(L"comctl32.dll");
-  const auto task_dialog = comctl ? reinterpret_cast<TaskDialogFunction>(reinterpret_cast<void*>(
-                                        ::GetProcAddress(comctl, "TaskDialogIndirect")))
-                                  : nullptr;
+  const TaskDialogFunction task_dialog = FindTaskDialog();
   if (task_dialog) {
     constexpr int kSaveId = 100, kDontSaveId = 101;
     const std::wstring save = Utf16FromUtf8(Tr(kCloseSaveCaption));
@@ -959,7 +968,47 @@ CloseAnswer Form1::AskSaveBeforeClose(const std::string& question) {
 
 void Form1::ShowMessage(const Message& message) { ShowBox(message, Tr(kMessageTitle)); }
 
-void Form1::ShowAbout(const Message& about) { ShowBox(about, kAboutTitle); }
+int Form1::ShowAbout(const AboutBox& about) {
+  const TaskDialogFunction task_dialog = FindTaskDialog();
+  if (!task_dialog) {
+    ShowBox(about.message, Tr(kAboutTitle));
+    return about.chosen;
+  }
+  const std::wstring title = Utf16FromUtf8(Tr(kAboutTitle));
+  const std::wstring content = ControlText(about.message.text);
+  const std::wstring open_caption = Utf16FromUtf8(Tr("Open Folder"));
+  constexpr int kOpenId = 100, kFirstLanguageId = 200;
+  std::vector<std::wstring> names;
+  for (const LanguageChoice& choice : about.languages) names.push_back(Utf16FromUtf8(choice.name));
+  std::vector<TASKDIALOG_BUTTON> radios;
+  for (std::size_t i = 0; i < names.size(); ++i)
+    radios.push_back({kFirstLanguageId + int(i), names[i].c_str()});
+  const TASKDIALOG_BUTTON open = {kOpenId, open_caption.c_str()};
+  TASKDIALOGCONFIG config = {};
+  config.cbSize = sizeof config;
+  config.hwndParent = hwnd_;
+  // Escape and the close box close it as OK does.
+  config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION | TDF_POSITION_RELATIVE_TO_WINDOW;
+  config.dwCommonButtons = TDCBF_OK_BUTTON;
+  config.pszWindowTitle = title.c_str();
+  config.pszMainIcon = TD_INFORMATION_ICON;
+  config.pszContent = content.c_str();
+  const bool offer = !about.message.open_folder.empty();
+  config.cButtons = offer ? 1 : 0;
+  config.pButtons = offer ? &open : nullptr;
+  config.nDefaultButton = IDOK;
+  config.cRadioButtons = UINT(radios.size());
+  config.pRadioButtons = radios.data();
+  config.nDefaultRadioButton = kFirstLanguageId + about.chosen;
+  int button = IDOK, radio = kFirstLanguageId + about.chosen;
+  if (FAILED(task_dialog(&config, &button, &radio, nullptr))) {
+    ShowBox(about.message, Tr(kAboutTitle));
+    return about.chosen;
+  }
+  if (button == kOpenId) OpenFolder(about.message.open_folder);
+  const int chosen = radio - kFirstLanguageId;
+  return chosen >= 0 && chosen < int(about.languages.size()) ? chosen : about.chosen;
+}
 
 void Form1::ShowBox(const Message& message, const char* title) {
   const bool offer = !message.open_folder.empty();

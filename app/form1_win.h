@@ -64,7 +64,9 @@ class Form1 : private FormView {
   // FormView
   std::string AskFileToOpen(const OpenDialogRequest& request) override;
   void ShowMessage(const Message& message) override;
-  void ShowAbout(const Message& about) override;
+  // In a task dialog: the text, a radio button per language, Open Folder
+  // and OK; where there is none, a message box without the choice.
+  int ShowAbout(const AboutBox& about) override;
   // A message box over the window titled `title`; a folder the message
   // names is offered by a question.
   void ShowBox(const Message& message, const char* title);

@@ -53,23 +53,76 @@ const char* const kTestCaption = ToTranslate("test");
 // Translators: the window's title, the program's name and version.
 const char* const kForm1Caption = ToTranslate("Skinwright Zorb v3.14");
 const char* const kVersion = SZ_VERSION;
-const char* const kAboutTitle = "About Skinwright Zorb";
+const char* const kAboutTitle = ToTranslate("About Skinwright Zorb");
 
 Message AboutMessage(const std::string& work_folder) {
   Message about;
+  // Names, addresses and the version stay as they are in every language.
   about.text = std::string("Skinwright Zorb ") + kVersion + "\n" + kMakersName + " / " +
-               kMakersTeamName + "\n" + kMakersEmail + "\n" + kMakersWebAddress +
-               "\n\nWork folder: " + work_folder +
-               "\n\nThe terms for copying and distributing Skinwright Zorb have not been chosen "
-               "yet; ask " + kMakersName + "." +
-               "\n\nThe companion files stowfix.dat and unstow.dat that come with the program "
-               "are stand-ins that do nothing on the phone: put your own phone-side helpers in "
-               "the work folder before you install a theme for real.";
+               kMakersTeamName + "\n" + kMakersEmail + "\n" + kMakersWebAddress + "\n\n" +
+               Tr("Work folder: {1}", {work_folder}) + "\n\n" +
+               Tr("The terms for copying and distributing Skinwright Zorb have not been chosen "
+                  "yet; ask {1}.",
+                  {kMakersName}) +
+               "\n\n" +
+               Tr("The companion files stowfix.dat and unstow.dat that come with the program "
+                  "are stand-ins that do nothing on the phone: put your own phone-side helpers in "
+                  "the work folder before you install a theme for real.");
   about.open_folder = work_folder;
   return about;
 }
 // Translators: the title of the program's message boxes: its name.
 const char* const kMessageTitle = ToTranslate("Skinwright Zorb");
+
+int FormView::ShowAbout(const AboutBox& about) {
+  ShowMessage(about.message);
+  return about.chosen;
+}
+
+std::string LanguageName(const std::string& code) {
+  // Each in itself, as a speaker looks for it in a list.
+  static const std::pair<const char*, const char*> kNames[] = {
+      {"cs", "Čeština"},   {"de", "Deutsch"},  {"en", "English"},    {"es", "Español"},
+      {"fi", "Suomi"},     {"fr", "Français"}, {"it", "Italiano"},   {"nl", "Nederlands"},
+      {"pl", "Polski"},    {"pt", "Português"}, {"pt_BR", "Português (Brasil)"},
+      {"ru", "Русский"},   {"sv", "Svenska"},  {"uk", "Українська"},
+  };
+  for (const auto& [known, name] : kNames)
+    if (code == known) return name;
+  return code;
+}
+
+namespace {
+
+// The codes of the catalogues in `program_folder`'s locale/, sorted;
+// English, which needs none, not among them. Translates nothing: the
+// start looks here before it chooses the language.
+std::vector<std::string> CatalogueCodes(const std::string& program_folder) {
+  std::vector<std::string> codes;
+  std::error_code ec;
+  const fs::path locale = PathFromUtf8(program_folder + "locale");
+  for (fs::directory_iterator it(locale, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string code = Utf8FromPath(it->path().filename());
+    std::error_code missing;
+    if (code != "en" && IsLanguageCode(code) &&
+        fs::is_regular_file(it->path() / "LC_MESSAGES" / (std::string(kTextDomain) + ".mo"),
+                            missing))
+      codes.push_back(code);
+  }
+  std::sort(codes.begin(), codes.end());
+  return codes;
+}
+
+}  // namespace
+
+std::vector<LanguageChoice> LanguageChoices(const std::string& program_folder) {
+  const std::vector<std::string> codes = CatalogueCodes(program_folder);
+  // Translators: the first entry of the About box's list of languages.
+  std::vector<LanguageChoice> choices = {{"", Tr("The desktop's language")},
+                                         {"en", LanguageName("en")}};
+  for (const std::string& code : codes) choices.push_back({code, LanguageName(code)});
+  return choices;
+}
 const std::array<const char*, 7> kFocusOrder = {"TabStrip1", "pWindow", "Command1", "Command2",
                                                 "wallpaper", "Lines",   "test"};
 
@@ -270,6 +323,7 @@ FormLogic::FormLogic(std::unique_ptr<Theme> theme, FormView& view, Seams seams)
   std::error_code ec;
   if (open_folder_.empty() || !std::filesystem::is_directory(PathFromUtf8(open_folder_), ec))
     open_folder_ = seams_.pictures_folder;
+  language_ = settings.Value(kLanguageSetting);
   save_folder_ = settings.Value(kSaveFolderSetting);
   if (save_folder_.empty() || !std::filesystem::is_directory(PathFromUtf8(save_folder_), ec))
     save_folder_ = theme_->work_folder;
@@ -610,6 +664,7 @@ const char* const kPhoneColoursSetting = "phone-colours";
 const char* const kSmoothGradientsSetting = "smooth-gradients";
 const char* const kOpenFolderSetting = "open-folder";
 const char* const kSaveFolderSetting = "save-folder";
+const char* const kLanguageSetting = "language";
 
 void FormLogic::SetPhoneColours(bool on) {
   if (on == phone_colours_) return;
@@ -647,12 +702,38 @@ void FormLogic::RememberText(const char* key, const std::string& value) {
   // Read again first: another run of the program may have saved a choice
   // of its own since.
   Settings settings = Settings::Read(seams_.settings_path);
-  settings.Set(key, value);
+  if (value.empty())
+    settings.Remove(key);
+  else
+    settings.Set(key, value);
   Error err;
   if (settings.Write(seams_.settings_path, &err) || told_settings_failure_) return;
   told_settings_failure_ = true;
   view_.ShowMessage(
       {true, err.message + "\n\n" + Tr("The window's choices hold until it is closed."), {}, {}});
+}
+
+void FormLogic::ShowAbout() {
+  AboutBox about;
+  about.message = AboutMessage(theme_->work_folder);
+  about.languages = LanguageChoices(seams_.language_folder.empty() ? ThisProgramFolder()
+                                                                   : seams_.language_folder);
+  for (std::size_t i = 0; i < about.languages.size(); ++i)
+    if (about.languages[i].code == language_) about.chosen = static_cast<int>(i);
+  const int chosen = view_.ShowAbout(about);
+  if (chosen < 0 || chosen >= static_cast<int>(about.languages.size()) || chosen == about.chosen)
+    return;
+  const LanguageChoice& choice = about.languages[static_cast<std::size_t>(chosen)];
+  language_ = choice.code;
+  RememberText(kLanguageSetting, language_);
+  // Told in the language the window shows now, which stays until then.
+  view_.ShowMessage(
+      {false,
+       choice.code.empty()
+           ? Tr("Skinwright Zorb will show the desktop's language the next time it starts.")
+           : Tr("Skinwright Zorb will show {1} the next time it starts.", {choice.name}),
+       {},
+       {}});
 }
 
 void FormLogic::RunViewAction(ViewAction action) {
@@ -961,15 +1042,77 @@ std::unique_ptr<Theme> LoadStartTheme(const std::string& asset_folder,
   return theme;
 }
 
+ProgramOptions ParseProgramOptions(const std::vector<std::string>& args) {
+  ProgramOptions options;
+  bool only_files = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    std::string value;
+    if (!only_files && arg == "--") {
+      only_files = true;
+      continue;
+    }
+    if (!only_files && (arg == "--language" || arg.starts_with("--language="))) {
+      std::string shown = arg;
+      if (arg == "--language") {
+        if (i + 1 < args.size()) {
+          value = args[++i];
+          shown += " " + value;
+        }
+      } else {
+        value = arg.substr(std::strlen("--language="));
+      }
+      if (!IsLanguageCode(value) && options.bad.empty()) options.bad = shown;
+      options.language = value;
+      continue;
+    }
+    if (options.file.empty()) options.file = arg;
+  }
+  if (!options.bad.empty()) options.language.clear();
+  return options;
+}
+
+std::string BadOptionMessage(const std::string& bad) {
+  return Tr("Skinwright Zorb can't start with '{1}': a language code such as de or pt_BR must "
+            "follow --language.",
+            {bad});
+}
+
+std::string StartLanguage(const std::string& option, const std::string& remembered,
+                          const std::vector<LanguageChoice>& available) {
+  if (IsLanguageCode(option)) return option;
+  for (const LanguageChoice& choice : available)
+    if (!remembered.empty() && choice.code == remembered) return remembered;
+  return "";
+}
+
+std::string SetStartLanguage(const std::vector<std::string>& args,
+                             const std::string& settings_path, const std::string& program_folder) {
+  // The codes alone: no text is made before the language is set.
+  const std::string option = ParseProgramOptions(args).language;
+  std::vector<LanguageChoice> available = {{"en", ""}};
+  for (const std::string& code : CatalogueCodes(program_folder)) available.push_back({code, ""});
+  const std::string code =
+      StartLanguage(option, Settings::Read(settings_path).Value(kLanguageSetting), available);
+  SetLanguage(code);
+  return code;
+}
+
 std::string FileToOpen(const std::vector<std::string>& args, const std::string& current_folder) {
-  if (args.empty() || args[0].empty()) return std::string();
-  const fs::path named = PathFromUtf8(args[0]);
-  if (named.is_absolute()) return args[0];
+  const std::string file = ParseProgramOptions(args).file;
+  if (file.empty()) return std::string();
+  const fs::path named = PathFromUtf8(file);
+  if (named.is_absolute()) return file;
   return Utf8FromPath(PathFromUtf8(current_folder) / named);
 }
 
 int RunProgram(ProgramHost& host, const std::string& program_folder,
                const std::vector<std::string>& args, const std::string& user_folder) {
+  const ProgramOptions options = ParseProgramOptions(args);
+  if (!options.bad.empty()) {
+    host.ShowStartFailure({true, BadOptionMessage(options.bad), {}, {}});
+    return 2;
+  }
   // Before StartUp, which enters the program folder.
   std::error_code ignored;
   const std::string file = FileToOpen(args, Utf8FromPath(fs::current_path(ignored)));

@@ -240,6 +240,33 @@ struct Message {
   std::string open_folder;
 };
 
+// One language the window can show: its code as SetLanguage and the
+// settings take it ("" for the desktop's), and its name, each language
+// named in itself ("Deutsch"), the desktop's entry in the current one.
+struct LanguageChoice {
+  std::string code;
+  std::string name;
+};
+// The languages on offer: the desktop's first, then English, then each
+// language whose catalogue lies in `program_folder` (ending in a
+// separator) under locale/<code>/LC_MESSAGES/, by code.
+std::vector<LanguageChoice> LanguageChoices(const std::string& program_folder);
+// A language's name in itself ("Deutsch", "Русский"); the code for a
+// language the program knows no name of.
+std::string LanguageName(const std::string& code);
+
+// The About box: the version, the makers as the install notes name them,
+// the work folder (the folder it offers to open), the licence, and the
+// warning that the companion files are stand-ins. The makers, their
+// addresses and the version are never translated.
+Message AboutMessage(const std::string& work_folder);
+extern const char* const kAboutTitle;  // "About Skinwright Zorb", shown through Tr
+struct AboutBox {
+  Message message;  // AboutMessage
+  std::vector<LanguageChoice> languages;
+  int chosen = 0;  // the remembered choice's index in `languages`
+};
+
 // What the logic needs of a window.
 class FormView {
  public:
@@ -284,16 +311,14 @@ class FormView {
   // Closes the window as its close box would (the close question
   // included: FormLogic::MayClose).
   virtual void CloseWindow() {}
-  // Shows the About box (AboutMessage), titled kAboutTitle, with a button
-  // that opens its folder. By default a plain message.
-  virtual void ShowAbout(const Message& about) { ShowMessage(about); }
+  // Shows the About box (its message titled Tr(kAboutTitle), with a
+  // button that opens its folder) with the choice of language: the entries
+  // of `about.languages` by name, `about.chosen` selected. Returns the index
+  // the user left selected when closing the box (`about.chosen` when they
+  // changed nothing). By default a plain message, choosing nothing.
+  virtual int ShowAbout(const AboutBox& about);
 };
 
-// The About box: the version, the makers as the install notes name them,
-// the work folder (the folder it offers to open), the licence, and the
-// warning that the companion files are stand-ins.
-Message AboutMessage(const std::string& work_folder);
-extern const char* const kAboutTitle;  // "About Skinwright Zorb"
 // The program's version, "3.14".
 extern const char* const kVersion;
 // Screens are refreshed and brought to the front through their surfaces'
@@ -397,6 +422,9 @@ extern const char* const kSmoothGradientsSetting;  // "smooth-gradients"
 extern const char* const kOpenFolderSetting;  // "open-folder"
 // The folder "Save SIS as..." last saved into, kept between runs.
 extern const char* const kSaveFolderSetting;  // "save-folder"
+// The language chosen in the About box: a code, or absent for the
+// desktop's. Read at the program's start (StartLanguage).
+extern const char* const kLanguageSetting;  // "language"
 // Steps of one kind (turns of the wheel, presses of the arrow keys, typing
 // in one combo box) that follow each other within this many seconds are
 // one step of the undo history.
@@ -421,6 +449,9 @@ class FormLogic {
     // A steady clock in seconds, for telling bursts of steps apart. Null:
     // std::chrono::steady_clock.
     std::function<double()> clock;
+    // The folder whose locale/ holds the catalogues the About box offers
+    // (LanguageChoices), ending in a separator. Empty: the program's own.
+    std::string language_folder;
   };
 
   // `theme` has its work folder set. The view must outlive the logic.
@@ -558,8 +589,12 @@ class FormLogic {
   void SetDither(bool on);
   // Opens the phone view (FormView::ShowPhoneView).
   void ShowPhoneView() { view_.ShowPhoneView(); }
-  // Shows the About box (FormView::ShowAbout) for this theme's work folder.
-  void ShowAbout() { view_.ShowAbout(AboutMessage(theme_->work_folder)); }
+  // Shows the About box (FormView::ShowAbout) for this theme's work folder
+  // with the languages on offer. A language chosen there other than the
+  // remembered one is remembered (kLanguageSetting; the desktop's removes
+  // the key) and the user is told it shows from the next start: the texts
+  // already made stay as they are.
+  void ShowAbout();
   // The view could not open `folder` (a message's open_folder) in the
   // desktop's file manager (none is set up): says so, with the path to copy.
   void FolderNotOpened(const std::string& folder);
@@ -621,7 +656,9 @@ class FormLogic {
   std::array<Image, kPaletteCount> shown_;  // Shown()'s buffers, by palette - 1
   // Saves one choice in the settings; the first failure of a run is told.
   void Remember(const char* key, bool on);
+  // An empty value removes the key.
   void RememberText(const char* key, const std::string& value);
+  std::string language_;  // the remembered language, "" for the desktop's
   bool told_settings_failure_ = false;
   // Places the selected screen's picture; false (and told) on failure.
   bool Place(const Placement& placement);
@@ -716,16 +753,45 @@ class ProgramHost {
   virtual int RunUntilClosed() = 0;
 };
 
+// The window program's command line: the arguments after the program's
+// name that the toolkit left (Qt takes its own, such as -platform, first).
+// "--language CODE" (or "--language=CODE") chooses the language for this
+// run; the first other argument names the file to open; after "--" every
+// argument is a file's name.
+struct ProgramOptions {
+  std::string language;  // "" when not given
+  std::string file;      // as given; "" for none
+  std::string bad;       // a --language without a code, as written; "" when right
+};
+// Translates nothing: the start reads it before it chooses the language.
+ProgramOptions ParseProgramOptions(const std::vector<std::string>& args);
+// What the error box says about `bad` (ProgramOptions::bad).
+std::string BadOptionMessage(const std::string& bad);
+
+// The language the window shows, as SetLanguage takes it: `option`
+// (--language, any valid code: one without a catalogue shows English),
+// else `remembered` (kLanguageSetting) when it is one of `available`'s
+// codes, else "" for the desktop's. A bad option counts as none.
+std::string StartLanguage(const std::string& option, const std::string& remembered,
+                          const std::vector<LanguageChoice>& available);
+// Chooses the language at the program's start, before any text is made:
+// StartLanguage of `args` (all of the program's arguments, the toolkit's
+// among them), the settings in `settings_path` and the catalogues in
+// `program_folder` (ending in a separator), then SetLanguage. Returns the
+// code it chose. A bad --language is told by RunProgram.
+std::string SetStartLanguage(const std::vector<std::string>& args,
+                             const std::string& settings_path, const std::string& program_folder);
+
 // The file the program was started with ("skinwright-zorb FILE", a file
-// manager's "Open with"): the first of `args`, the arguments after the
-// program's name that the toolkit left (Qt takes its own, such as
-// -platform, first). A relative name is taken in `current_folder`, the
-// current folder at the start, since StartUp changes it. "" for none.
+// manager's "Open with"): ProgramOptions' file. A relative name is taken in
+// `current_folder`, the current folder at the start, since StartUp changes
+// it. "" for none.
 std::string FileToOpen(const std::vector<std::string>& args, const std::string& current_folder);
 
-// The program's whole run: StartUp in `program_folder` (see there for
-// `user_folder`), the theme loaded from the assets, then either the error
-// box and exit code 1, or the window, then StartUp's notice over it when
+// The program's whole run: a command line ParseProgramOptions refuses is
+// told in an error box, with exit code 2; else StartUp in `program_folder`
+// (see there for `user_folder`), the theme loaded from the assets, then
+// either the error box and exit code 1, or the window, then StartUp's notice over it when
 // there is one, then the file the program was started with (FileToOpen of
 // `args`, in the current folder from before StartUp) opened in the window,
 // then the window's run until it is closed.

@@ -1,12 +1,13 @@
 // SkinwrightZorb.exe: the program users start on Windows. It runs from its
 // own folder, where the assets, the converters and the companion files lie.
-// It takes no command-line options of its own: "SkinwrightZorb.exe FILE"
-// opens FILE as the Open dialog does. The arguments go unchanged to the
-// instance the manifest step may start.
+// "--language CODE" chooses the language for this run; "SkinwrightZorb.exe
+// FILE" opens FILE as the Open dialog does. The arguments go unchanged to
+// the instance the manifest step may start.
 #include "app/form1_win.h"  // first: see there
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "os/process.h"
 #include "os/settings.h"
@@ -79,9 +80,10 @@ class Win32Host : public sz::ProgramHost {
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int show_command) {
   BecomeDpiAware();
-  // The user's display language, or LANGUAGE when set.
-  sz::SetLanguage("");
-  Win32Host host(show_command);
   // The arguments come from the UTF-16 command line; argc and argv are unused.
-  return sz::RunProgram(host, ProgramFolder(), sz::ProgramArguments(0, nullptr));
+  const std::vector<std::string> args = sz::ProgramArguments(0, nullptr);
+  // Before the first text is made.
+  sz::SetStartLanguage(args, sz::UserSettingsPath(), sz::ThisProgramFolder());
+  Win32Host host(show_command);
+  return sz::RunProgram(host, ProgramFolder(), args);
 }

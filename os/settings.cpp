@@ -87,6 +87,14 @@ void Settings::Set(std::string_view key, std::string_view value) {
   if (!set) lines_.push_back(line);
 }
 
+void Settings::Remove(std::string_view key) {
+  key = Trimmed(key);
+  std::erase_if(lines_, [key](const std::string& line) {
+    std::string_view k, v;
+    return Setting(line, &k, &v) && k == key;
+  });
+}
+
 std::string Settings::Text() const {
   std::string text;
   for (const std::string& line : lines_) text += line + "\n";

@@ -45,6 +45,8 @@ class Settings {
   // setting it go.
   void Set(std::string_view key, std::string_view value);
   void SetFlag(std::string_view key, bool on) { Set(key, on ? "on" : "off"); }
+  // Drops every line that sets `key`: it has its default again.
+  void Remove(std::string_view key);
 
   // The file's text: the lines, each ended by a line feed.
   std::string Text() const;

@@ -8,7 +8,6 @@
 #include "os/process.h"
 
 namespace sz {
-
 namespace {
 
 // Whether SetLanguage has bound the catalogues. A text asked for before

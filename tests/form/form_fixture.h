@@ -62,6 +62,11 @@ class FakeView : public FormView {
   }
   void ShowScreenMenu() override { events.push_back("screen menu"); }
   void CloseWindow() override { events.push_back("close"); }
+  int ShowAbout(const AboutBox& about) override {
+    abouts.push_back(about);
+    ShowMessage(about.message);
+    return about_answer < 0 ? about.chosen : about_answer;
+  }
 
   int tab_index = 0;  // the selected tab as the toolkit counts, -1 for none
   std::string lines = "Y", wallpaper = "1";
@@ -73,6 +78,8 @@ class FakeView : public FormView {
   CloseAnswer close_answer = CloseAnswer::kCancel;
   std::vector<SaveDialogRequest> save_requests;
   std::vector<Message> messages;
+  std::vector<AboutBox> abouts;
+  int about_answer = -1;  // the language chosen in the About box; -1: none changed
   std::vector<std::string> events;
 };
 

@@ -67,6 +67,12 @@ TEST(SettingsTest, SettingAKeyKeepsEveryOtherLine) {
   EXPECT_EQ(Settings::Parse(settings.Text()).Text(), settings.Text());
   EXPECT_FALSE(Settings::Parse(settings.Text()).Flag("phone-colours", true));
   EXPECT_EQ(settings.Value("line"), "");
+
+  // Removing a key drops each line that sets it and nothing else.
+  Settings twice = Settings::Parse("language=de\n# language=ru\nfuture-key = 7\n language = ru\n");
+  twice.Remove("language");
+  EXPECT_EQ(twice.Text(), "# language=ru\nfuture-key = 7\n");
+  EXPECT_EQ(twice.Value("language"), "");
 }
 
 TEST(SettingsTest, WrittenFileReadsBackAndAnythingElseReadsAsDefaults) {

@@ -34,4 +34,16 @@ cp -R "$build/run/." "$program/"
 start_wine_display smoke.sh
 # Wine shows the Unix root as drive Z:.
 folder="Z:$(echo "$program" | tr / '\\')"
+unset LANGUAGE
 wine64 "$smoke" "$folder"
+# The language: the run above chose Русский in the About box, and it shows;
+# --language wins over it; the desktop's is chosen instead; then the
+# desktop's, which Wine takes from LC_ALL (the arguments then carry ASCII
+# alone: the folder through a link); a bad code is refused.
+wine64 "$smoke" --about "$folder" ru -
+wine64 "$smoke" --about "$folder" de - --language de
+wine64 "$smoke" --about "$folder" ru "Язык системы"
+ln -s "$program" "$work/ascii"
+LC_ALL=de_DE.UTF-8 wine64 "$smoke" --about "Z:$(echo "$work/ascii" | tr / '\\')" de -
+wine64 "$smoke" --about "$folder" en - --language=fr
+wine64 "$smoke" --refused "$folder" --language Deutsch

@@ -238,6 +238,22 @@ HWND FindDialog(const std::wstring& title) {
   return dialog && ::IsWindowVisible(dialog) ? dialog : nullptr;
 }
 
+// The texts of a dialog's static controls, each ending with LF, their lines
+// too: a message box's text, or a task dialog's content.
+std::string StaticTexts(HWND dialog) {
+  std::string all;
+  for (HWND child = ::GetWindow(dialog, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+    if (::lstrcmpiW(ClassOf(child).c_str(), L"Static") != 0) continue;
+    wchar_t text[4096] = {};
+    ::SendMessageW(child, WM_GETTEXT, 4096, reinterpret_cast<LPARAM>(text));
+    if (!*text) continue;
+    std::string utf8 = sz::Utf8FromUtf16(text);
+    std::erase(utf8, '\r');
+    all += utf8 + "\n";
+  }
+  return all;
+}
+
 // A control's text, its lines ending with LF (a window's end with CR LF).
 std::string ControlText(HWND dialog, int id) {
   wchar_t text[1024] = {};
@@ -255,9 +271,10 @@ std::set<std::string> FilesIn(const std::string& folder) {
 }
 
 // Drops `path` on the window at `at` (client pixels) as the shell does, and
-// returns once the window has handled it. The drop's block is made in the
-// program's own memory, where it reads it.
-bool DropFile(HWND form, const std::string& path, POINT at) {
+// returns once the window has handled it (or at once, without `wait`: for a
+// drop that asks first). The drop's block is made in the program's own
+// memory, where it reads it.
+bool DropFile(HWND form, const std::string& path, POINT at, bool wait = true) {
   const std::wstring name = sz::Utf16FromUtf8(path);
   DROPFILES header = {};
   header.pFiles = sizeof header;
@@ -273,6 +290,7 @@ bool DropFile(HWND form, const std::string& path, POINT at) {
   void* remote = ::VirtualAllocEx(process, nullptr, block.size(), MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
   const bool written = remote && ::WriteProcessMemory(process, remote, block.data(), block.size(), nullptr);
   ::CloseHandle(process);
+  if (!wait) return written && ::PostMessageW(form, WM_DROPFILES, reinterpret_cast<WPARAM>(remote), 0);
   DWORD_PTR ignored = 0;
   return written && ::SendMessageTimeoutW(form, WM_DROPFILES, reinterpret_cast<WPARAM>(remote), 0,
                                           SMTO_ABORTIFHUNG, 20000, &ignored);
@@ -297,10 +315,116 @@ std::vector<Instance> Instances(const std::wstring& exe_name) {
   return found;
 }
 
+// Starts the program in `folder` (ending in '\\') with `args`; null on failure.
+HANDLE StartProgram(const std::string& folder, const std::vector<std::string>& args) {
+  const std::wstring exe = sz::Utf16FromUtf8(folder + "SkinwrightZorb.exe");
+  std::wstring line = L"\"" + exe + L"\"";
+  for (const std::string& arg : args) line += L" \"" + sz::Utf16FromUtf8(arg) + L"\"";
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION info = {};
+  if (!::CreateProcessW(exe.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &info)) {
+    Check(false, "start the program", sz::Win32ErrorText(::GetLastError()));
+    return nullptr;
+  }
+  ::CloseHandle(info.hThread);
+  return info.hProcess;
+}
+
+// Waits for `process` to end; its exit code, or -1.
+long ExitCodeOf(HANDLE process) {
+  DWORD code = 1;
+  const bool ended = process && ::WaitForSingleObject(process, 20000) == WAIT_OBJECT_0;
+  if (process) {
+    ::GetExitCodeProcess(process, &code);
+    ::CloseHandle(process);
+  }
+  return ended ? long(code) : -1;
+}
+
+// sz_win_smoke --about FOLDER CODE CHOICE [ARGS...]: the program started
+// with ARGS shows its About box in the language CODE (en, de or ru: named
+// in ASCII, which any locale's arguments carry); the radio button CHOICE is
+// chosen there ("-": none), then the window closes.
+// sz_win_smoke --refused FOLDER ARGS...: started with ARGS, the program says
+// why in an error box and ends with exit code 2, showing no window.
+int LanguageRun(const std::vector<std::string>& args) {
+  const bool about_run = args[0] == "--about";
+  std::string folder = args[1];
+  if (folder.back() != '\\') folder += '\\';
+  const std::vector<std::string> program_args(args.begin() + (about_run ? 4 : 2), args.end());
+  std::string started = "started with";
+  for (const std::string& arg : program_args) started += " " + arg;
+  // A window of the run before may linger a moment after its program ended.
+  WaitFor([] { return !::FindWindowW(L"SkinwrightZorbForm1", nullptr); }, kStartTimeout);
+  HANDLE process = StartProgram(folder, program_args);
+  const std::wstring title = sz::Utf16FromUtf8(sz::kMessageTitle);
+  if (!about_run) {
+    HWND box = nullptr;
+    WaitFor([&] { return (box = FindDialog(title)) != nullptr; }, kStartTimeout);
+    const std::string text = box ? ControlText(box, 0xFFFF) : "";
+    Check(text.find("'--language") != std::string::npos, started + ": the error box says why", text);
+    Check(!::FindWindowW(L"SkinwrightZorbForm1", nullptr), "and no window shows");
+    if (box) ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+    Check(ExitCodeOf(process) == 2, "the program ends with exit code 2");
+  } else {
+    HWND form = nullptr;
+    WaitFor([&] { return (form = ::FindWindowW(L"SkinwrightZorbForm1", nullptr)) && ::IsWindowVisible(form); },
+            kStartTimeout);
+    Check(form != nullptr, started + ": the window appears");
+    // F1 once it takes keys, as a user would press it.
+    ::SetForegroundWindow(form);
+    WaitForKeys(form);
+    PressKey(VK_F1);
+    const std::string expected = args[2] == "de"   ? "Über Skinwright Zorb"
+                                 : args[2] == "ru" ? "О программе Skinwright Zorb"
+                                                   : "About Skinwright Zorb";
+    const std::wstring about_title = sz::Utf16FromUtf8(expected);
+    HWND about = nullptr;
+    WaitFor([&] { return (about = FindDialog(about_title)) != nullptr; }, kShowTimeout);
+    std::string shown;  // what shows instead, when it is not there
+    if (!about)
+      ::EnumWindows([](HWND hwnd, LPARAM list) {
+        wchar_t text[256] = {};
+        if (::IsWindowVisible(hwnd) && ::GetWindowTextW(hwnd, text, 256))
+          *reinterpret_cast<std::string*>(list) += "[" + sz::Utf8FromUtf16(text) + "]";
+        return TRUE;
+      }, reinterpret_cast<LPARAM>(&shown));
+    Check(about != nullptr, "the About box is titled " + expected, shown);
+    bool chosen = args[3] == "-";
+    for (HWND child = about ? ::GetWindow(about, GW_CHILD) : nullptr; child;
+         child = ::GetWindow(child, GW_HWNDNEXT)) {
+      wchar_t caption[64] = {};
+      ::SendMessageW(child, WM_GETTEXT, 64, reinterpret_cast<LPARAM>(caption));
+      if (!chosen && sz::Utf8FromUtf16(caption) == args[3]) {
+        ::SendMessageW(child, BM_CLICK, 0, 0);
+        chosen = true;
+      }
+    }
+    Check(chosen, "it offers " + args[3]);
+    if (about) ClickButton(about, "OK");
+    WaitFor([&] { return !FindDialog(about_title); }, kShowTimeout);
+    if (args[3] != "-") {
+      HWND told = nullptr;
+      WaitFor([&] { return (told = FindDialog(title)) != nullptr; }, kShowTimeout);
+      Check(told != nullptr, "choosing it says when it shows");
+      if (told) ::PostMessageW(told, WM_COMMAND, IDOK, 0);
+      WaitFor([&] { return !FindDialog(title); }, kShowTimeout);
+    }
+    if (form) ::PostMessageW(form, WM_CLOSE, 0, 0);
+    Check(ExitCodeOf(process) == 0, "the window closes with exit code 0");
+  }
+  std::printf("%s\n", sz::test::CheckFailures() ? "language run FAILED" : "language run passed");
+  return sz::test::CheckFailures() ? 1 : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args = sz::ProgramArguments(argc, argv);
+  if (args.size() >= 4 && args[0] == "--about") return LanguageRun(args);
+  if (args.size() >= 3 && args[0] == "--refused") return LanguageRun(args);
   if (args.size() != 1) {
     std::fprintf(stderr, "usage: sz_win_smoke FOLDER (a fresh copy of the program folder)\n");
     return 2;
@@ -675,8 +799,36 @@ int main(int argc, char** argv) {
           "the package is saved as " + saved_as);
   }
 
+  // Save SIS as into a folder named in Cyrillic with an umlaut.
+  const std::string cyrillic_folder = folder + "тест ü";
+  ::CreateDirectoryW(sz::Utf16FromUtf8(cyrillic_folder).c_str(), nullptr);
+  const std::string cyrillic = cyrillic_folder + "\\тема.sis";
+  WaitForKeys(form);
+  PressKey('S', true, true);
+  WaitFor([&] { return (save_dialog = FindDialog(L"Save SIS as")) != nullptr; }, kShowTimeout);
+  if (save_dialog) {
+    HWND name = ::GetDlgItem(save_dialog, 0x480);
+    if (!name) name = ::GetDlgItem(save_dialog, 0x47c);
+    const std::wstring typed = sz::Utf16FromUtf8(cyrillic_folder + "\\тема");
+    if (name) ::SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(typed.c_str()));
+    ::PostMessageW(save_dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    WaitFor([&] { return !FindDialog(L"Save SIS as"); }, kShowTimeout);
+    HWND done = nullptr;
+    WaitFor([&] { return (done = FindDialog(title)) != nullptr; }, kStartTimeout);
+    const std::string told = done ? ControlText(done, 0xFFFF) : "";
+    Check(told.starts_with("Saved the theme as '" + cyrillic + "', in the folder '" +
+                           cyrillic_folder + "'"),
+          "Save SIS as names a Cyrillic path as it is", told);
+    if (done) ::PostMessageW(done, WM_COMMAND, IDNO, 0);
+    WaitFor([&] { return !FindDialog(title); }, kShowTimeout);
+    Check(::GetFileAttributesW(sz::Utf16FromUtf8(cyrillic).c_str()) != INVALID_FILE_ATTRIBUTES,
+          "the package is saved as " + cyrillic);
+  } else {
+    Check(false, "Ctrl+Shift+S opens the Save dialog again");
+  }
+
   // About: F1, and the entry the window adds to its system menu (its
-  // command is 0x0010).
+  // command is 0x0010), in a task dialog; from the menu, Русский is chosen.
   for (const bool from_menu : {false, true}) {
     if (from_menu)
       ::PostMessageW(form, WM_SYSCOMMAND, 0x0010, 0);
@@ -684,19 +836,49 @@ int main(int argc, char** argv) {
       PressKey(VK_F1);
     HWND about = nullptr;
     WaitFor([&] { return (about = FindDialog(L"About Skinwright Zorb")) != nullptr; }, kShowTimeout);
-    const std::string text = about ? ControlText(about, 0xFFFF) : "";
-    Check(text.starts_with(std::string("Skinwright Zorb ") + sz::kVersion + "\n"),
+    const std::string text = about ? StaticTexts(about) : "";
+    Check(text.find(std::string("Skinwright Zorb ") + sz::kVersion + "\n") != std::string::npos,
           from_menu ? "the system menu's About entry shows the About box"
                     : "F1 shows the About box, titled \"About Skinwright Zorb\"",
           text);
-    if (about) ::PostMessageW(about, WM_COMMAND, IDNO, 0);
+    const std::vector<std::string> captions = about ? ButtonCaptions(about) : std::vector<std::string>{};
+    std::string listed;
+    for (const std::string& caption : captions) listed += "[" + caption + "]";
+    Check(listed.find("[The desktop's language][English][Deutsch][Русский]") != std::string::npos,
+          "it offers each language by its own name", listed);
+    if (from_menu && about) {
+      for (HWND child = ::GetWindow(about, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+        wchar_t caption[64] = {};
+        ::SendMessageW(child, WM_GETTEXT, 64, reinterpret_cast<LPARAM>(caption));
+        if (sz::Utf8FromUtf16(caption) == "Русский") ::SendMessageW(child, BM_CLICK, 0, 0);
+      }
+    }
+    if (about) ClickButton(about, "OK");
     WaitFor([&] { return !FindDialog(L"About Skinwright Zorb"); }, kShowTimeout);
   }
+  HWND next_time = nullptr;
+  WaitFor([&] { return (next_time = FindDialog(title)) != nullptr; }, kShowTimeout);
+  const std::string next_text = next_time ? ControlText(next_time, 0xFFFF) : "";
+  Check(next_text == "Skinwright Zorb will show Русский the next time it starts.",
+        "choosing Русский says when it shows", next_text);
+  if (next_time) ::PostMessageW(next_time, WM_COMMAND, IDOK, 0);
+  WaitFor([&] { return !FindDialog(title); }, kShowTimeout);
+  Check(WaitFor([&] { return sz::Settings::Read(settings).Value("language") == "ru"; }, kShowTimeout),
+        "and keeps the choice in the settings");
 
   // A change after the save: the close asks.
   Check(WaitForKeys(form, screen_class), "the screen has the focus again after the dialogs");
   PressKey(VK_LEFT);
   CheckShows(form, before, "the Left arrow moves the picture back");
+  // That theme dropped on the screen area asks first, naming it as it is; No keeps the change.
+  Check(DropFile(form, cyrillic, {100, 150}, false), "drop the Cyrillic theme on the screen area");
+  HWND open_question = nullptr;
+  WaitFor([&] { return (open_question = FindDialog(title)) != nullptr; }, kShowTimeout);
+  const std::string asked = open_question ? ControlText(open_question, 0xFFFF) : "";
+  Check(asked.starts_with("Open the theme '" + cyrillic + "'?"),
+        "opening it over the change asks with its name", asked);
+  if (open_question) ::PostMessageW(open_question, WM_COMMAND, IDNO, 0);
+  WaitFor([&] { return !FindDialog(title); }, kShowTimeout);
   DWORD pid = 0;
   ::GetWindowThreadProcessId(form, &pid);
   HANDLE process = ::OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);

@@ -756,3 +756,41 @@ TEST(QtHostTest, TheNoticeComesOverThePaintedWindowAsInformation) {
 
 }  // namespace
 }  // namespace sz
+
+namespace sz {
+namespace {
+
+// A folder and a file named in Cyrillic and with an umlaut: Save SIS as
+// writes there and says so, and opening that theme asks with the name as
+// it is, then reads it.
+TEST_F(Form1Test, ANameInCyrillicOrWithUmlautsIsShownAndUsedAsItIs) {
+  const std::string folder = dir_ + "/тест ü";
+  fs::create_directories(fs::u8path(folder));
+  const std::string sis = folder + "/тема.sis";
+  for (const char* companion : {"stowfix.dat", "unstow.dat"})
+    fs::copy_file(std::string(SZ_ASSET_DIR) + "/" + companion, work_folder_ + companion);
+  PickInDialog(sis.c_str());
+  QTest::keyClick(form_.get(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+  ASSERT_FALSE(messages_.empty());
+  EXPECT_TRUE(messages_.back().startsWith(QString::fromUtf8("Saved the theme as '") +
+                                          QString::fromStdString(sis) + "'"))
+      << messages_.back().toStdString();
+  EXPECT_TRUE(fs::is_regular_file(fs::u8path(sis)));
+
+  Control<QPushButton>("test")->click();  // a change no save wrote
+  answer_yes_ = true;
+  const std::size_t told = messages_.size();
+  form_->ImportFile(QString::fromStdString(sis));
+  ASSERT_EQ(questions_.size(), 1u);
+  EXPECT_TRUE(questions_[0].startsWith("Open the theme '" + QString::fromStdString(sis) + "'?"))
+      << questions_[0].toStdString();
+  EXPECT_EQ(messages_.size(), told) << messages_.back().toStdString();
+  SisTheme read;
+  ASSERT_TRUE(ReadSisThemeFile(sis, &read, nullptr));
+  ApplySisTheme(*twin_, read);
+  EXPECT_TRUE(test::SameImage(form_->theme().screen(1).drawn(), twin_->screen(1).drawn()))
+      << "the stamp is gone: the theme was read from there";
+}
+
+}  // namespace
+}  // namespace sz
