@@ -11,6 +11,9 @@
 #include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <QMouseEvent>
 #include <QWheelEvent>
 #include <QFontMetrics>
@@ -525,6 +528,24 @@ void Form1::RunScreenMenu(const QPoint& at) {
             [this, view_action = entry.action] { logic_->RunViewAction(view_action); });
   }
   seams_.run_menu(menu, at);
+}
+
+bool UseQtTranslations() {
+  static QTranslator* qt = nullptr;
+  if (qt) {
+    QCoreApplication::removeTranslator(qt);
+    delete qt;
+    qt = nullptr;
+  }
+  const std::string code = LanguageInEffect();
+  if (code == "en") return false;
+  auto translator = std::make_unique<QTranslator>();
+  if (!translator->load(QLocale(QString::fromStdString(code)), "qtbase", "_",
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    return false;
+  qt = translator.release();
+  QCoreApplication::installTranslator(qt);
+  return true;
 }
 
 }  // namespace sz

@@ -148,4 +148,10 @@ class Form1 : public QWidget, private FormView {
   QComboBox* wallpaper_ = nullptr;
 };
 
+// Qt's own texts (its file dialog, a message box's "Show Details...") in
+// the language Tr speaks, from the Qt translations Debian's
+// qt6-translations-l10n installs; English where they are missing. Call it
+// again after the language changes. False when Qt has none for it.
+bool UseQtTranslations();
+
 }  // namespace sz

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 
+#include "app/form1.h"
 #include "app/form_logic.h"
 #include "app/startup.h"
 #include "os/process.h"
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
   // Qt's start sets the locale from the environment again, and under the
   // "C" locale gettext reads no chosen language: chosen once more.
   sz::SetLanguage(language);
+  sz::UseQtTranslations();
   // Qt has taken its own options out of argc and argv by now.
   return sz::RunProgram(app, QCoreApplication::applicationDirPath(),
                         sz::ProgramArguments(argc, argv));

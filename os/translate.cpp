@@ -60,6 +60,18 @@ std::string FillIn(std::string_view text, std::initializer_list<std::string_view
   return out;
 }
 
+std::string LanguageInEffect() {
+  BindIfNotYet();
+  // The catalogue's header, which gettext gives for "": "Language: de\n".
+  const std::string header = dgettext(kTextDomain, "");
+  const std::string key = "Language: ";
+  const std::size_t at = header.find(key);
+  if (at == std::string::npos || (at > 0 && header[at - 1] != '\n')) return "en";
+  const std::size_t start = at + key.size();
+  const std::string code = header.substr(start, header.find('\n', start) - start);
+  return IsLanguageCode(code) ? code : "en";
+}
+
 bool IsLanguageCode(const std::string& code) {
   auto lower = [&](std::size_t i) { return code[i] >= 'a' && code[i] <= 'z'; };
   auto upper = [&](std::size_t i) { return code[i] >= 'A' && code[i] <= 'Z'; };

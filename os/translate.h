@@ -50,6 +50,11 @@ std::string FillIn(std::string_view text, std::initializer_list<std::string_view
 // too (the tests switch languages).
 bool SetLanguage(const std::string& code);
 
+// The code of the language Tr speaks now ("de", "pt_BR"), as its catalogue
+// names itself; "en" while no catalogue is in effect. For other libraries'
+// translations (Qt's own dialogs) to follow ours.
+std::string LanguageInEffect();
+
 // Whether `code` looks like a language code: two or three lower-case
 // letters, optionally '_' and two upper-case letters.
 bool IsLanguageCode(const std::string& code);

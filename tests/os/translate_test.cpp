@@ -66,6 +66,18 @@ TEST(TranslateTest, ALanguageChosenAfterTheFirstTextStillApplies) {
   SetLanguage("en");
 }
 
+TEST(TranslateTest, TheLanguageInEffectIsTheCataloguesOwn) {
+  struct Case {
+    const char* chosen;
+    const char* in_effect;
+  } cases[] = {{"de", "de"}, {"ru", "ru"}, {"en", "en"}, {"fr", "en"}, {"pt_BR", "en"}};
+  for (const Case& c : cases) {
+    SetLanguage(c.chosen);
+    EXPECT_EQ(LanguageInEffect(), c.in_effect) << c.chosen;
+  }
+  SetLanguage("en");
+}
+
 TEST(TranslateTest, EmptyTextIsNotTheCataloguesHeader) {
   EXPECT_STREQ(Tr(""), "");
 }

@@ -92,5 +92,22 @@ TEST(LanguageWindowTest, BuiltInRussianTheWindowShowsCyrillic) {
     if (caption != "&Save SIS") EXPECT_TRUE(Cyrillic(caption)) << caption.toStdString();
 }
 
+// Qt's own texts (a standard button's, its file dialog's) follow the
+// window's language, from Qt's translations, and back to English.
+TEST(LanguageWindowTest, QtsOwnTextsFollowTheLanguage) {
+  auto cancel_text = [] {
+    QMessageBox box;
+    box.setStandardButtons(QMessageBox::Cancel);
+    return box.button(QMessageBox::Cancel)->text().remove('&');
+  };
+  {
+    test::InLanguage german("de");
+    ASSERT_TRUE(UseQtTranslations()) << "Qt's German translations (qt6-translations-l10n)";
+    EXPECT_EQ(cancel_text(), "Abbrechen");
+  }
+  EXPECT_FALSE(UseQtTranslations());
+  EXPECT_EQ(cancel_text(), "Cancel");
+}
+
 }  // namespace
 }  // namespace sz
