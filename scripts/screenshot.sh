@@ -3,8 +3,8 @@
 # showing the samples, in English and in every language with a po/<code>.po:
 # docs/window-<code>.png of the Qt window and docs/window-win-<code>.png of
 # the Win32 window under Wine, each on a virtual X display (Xvfb: black root,
-# no window manager, 96 dots per inch). The language is chosen through
-# LANGUAGE, which both windows follow.
+# no window manager, 96 dots per inch). The language is chosen with each
+# window program's --language.
 #
 #   sh scripts/screenshot.sh [qt] [win]     # both when neither is named
 #
@@ -38,7 +38,7 @@ else
   build=build-screenshot
   cmake -S . -B "$build" -G Ninja -DSZ_BUILD_TESTS=OFF -DSZ_BUILD_BENCH=OFF >/dev/null
 fi
-cmake --build "$build" --target SkinwrightZorb sz_grab_screen -j2 >/dev/null
+cmake --build "$build" --target SkinwrightZorb sz_translations sz_grab_screen -j2 >/dev/null
 if [ $win = yes ]; then
   PATH=$PATH:/usr/lib/wine
   command -v wine64 >/dev/null || { echo "screenshot.sh: the Win32 window needs wine64" >&2; exit 1; }
@@ -86,7 +86,7 @@ mkdir -p docs
 if [ $qt = yes ]; then
   cp -R "$build/run" "$scratch/qt"
   for code in $languages; do
-    (cd "$scratch/qt" && LANGUAGE=$code QT_QPA_PLATFORM=xcb exec ./SkinwrightZorb) &
+    (cd "$scratch/qt" && QT_QPA_PLATFORM=xcb exec ./SkinwrightZorb --language "$code") &
     program=$!
     "$build/tools/sz_grab_screen" "docs/window-$code.png"
     kill "$program" 2>/dev/null || true
@@ -101,7 +101,7 @@ if [ $win = yes ]; then
   cp -R build-win/run "$scratch/win"
   for code in $languages; do
     # The first start writes the manifest and starts the window once more.
-    (cd "$scratch/win" && LANGUAGE=$code exec wine64 SkinwrightZorb.exe) >/dev/null 2>&1 &
+    (cd "$scratch/win" && exec wine64 SkinwrightZorb.exe --language "$code") >/dev/null 2>&1 &
     program=$!
     "$build/tools/sz_grab_screen" "docs/window-win-$code.png"
     wineserver -k 2>/dev/null || true
