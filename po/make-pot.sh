@@ -1,5 +1,6 @@
 #!/bin/sh
-# Writes the template of every text Tr translates, from the code:
+# Writes the template of every text Tr translates, from the code, and of
+# the menu entry's texts:
 #   sh po/make-pot.sh [OUT]     # OUT: po/skinwright-zorb.pot
 # The texts are listed by file (no line numbers: moving code changes nothing), in the order of the sorted file
 # names, with no creation date, so the same code makes the same file.
@@ -24,5 +25,11 @@ verb="A verb, as in: Couldn't {1} '{2}': {3}"
     --keyword="Fail:2,\"$verb\"" --keyword="FailErrno:2,\"$verb\"" --keyword="ErrorVerb:1,\"$verb\"" \
     --package-name="Skinwright Zorb" --package-version="$version" --sort-by-file --add-location=file \
     --add-comments=Translators: |
-  sed '/^"POT-Creation-Date: /d' > "$out.tmp"
+  sed -e '/^"POT-Creation-Date: /d' -e 's/charset=CHARSET/charset=UTF-8/' > "$out.tmp"
+# The menu entry's words a user reads (its Name is the program's name and
+# stays); the build puts their translations into it (packaging/).
+xgettext --join-existing --output="$out.tmp" --language=Desktop --keyword= \
+  --keyword=GenericName --keyword=Comment --keyword=Keywords --add-location=file \
+  packaging/example.skinwright.Zorb.desktop
+sed -i '/^"POT-Creation-Date: /d' "$out.tmp"
 mv "$out.tmp" "$out"

@@ -52,6 +52,11 @@ for line in "Exec=skinwright-zorb %f" \
             "MimeType=application/vnd.symbian.install;image/bmp;image/jpeg;image/gif;image/png;"; do
   grep -qxF "$line" "$desktop" || { echo "the menu entry lacks: $line"; exit 1; }
 done
+# Its words in every language of po/.
+for po in po/*.po; do
+  code=$(basename "$po" .po)
+  grep -q "^Comment\[$code\]=" "$desktop" || { echo "the menu entry lacks Comment[$code]"; exit 1; }
+done
 echo "== depends"
 dpkg-deb -f "$deb" Depends
 dpkg-deb -f "$deb" Depends | grep -q libqt6widgets6 || { echo "Depends lacks Qt"; exit 1; }
