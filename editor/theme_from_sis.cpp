@@ -41,10 +41,10 @@ std::string WallpaperName(int palette) { return "Wallpaper" + std::to_string(pal
 
 // "176 x 68 pixels at 24-bit colour", for a reason.
 std::string SizeText(const MbmBitmap& b) {
-  const std::initializer_list<std::string_view> values = {
-      std::to_string(b.width), std::to_string(b.height), std::to_string(b.mode.bits_per_pixel)};
-  return b.mode.colour ? Tr("{1} x {2} pixels at {3}-bit colour", values)
-                       : Tr("{1} x {2} pixels at {3}-bit grey", values);
+  const std::string width = std::to_string(b.width), height = std::to_string(b.height),
+                    bits = std::to_string(b.mode.bits_per_pixel);
+  return b.mode.colour ? Tr("{1} x {2} pixels at {3}-bit colour", {width, height, bits})
+                       : Tr("{1} x {2} pixels at {3}-bit grey", {width, height, bits});
 }
 
 class Reader {
