@@ -268,13 +268,15 @@ class DetailsDialog {
       return std::max<int>(px(75), size.cx + px(16));
     };
     const int button_height = px(23);
-    int x = width - margin - button_width(ok_text);
+    const int ok_width = button_width(ok_text);
+    int x = width - margin - ok_width;
     HWND ok = Add(dialog, L"BUTTON", ok_text, BS_DEFPUSHBUTTON | WS_TABSTOP, IDOK,
-                  {x, y, x + button_width(ok_text), y + button_height});
+                  {x, y, x + ok_width, y + button_height});
     if (!message_.open_folder.empty()) {
-      x -= button_width(open_text) + gap;
+      const int open_width = button_width(open_text);
+      x -= open_width + gap;
       Add(dialog, L"BUTTON", open_text, BS_PUSHBUTTON | WS_TABSTOP, kOpenFolder,
-          {x, y, x + button_width(open_text), y + button_height});
+          {x, y, x + open_width, y + button_height});
     }
     y += button_height + margin;
     // The frame around that client area, centred over the owner.

@@ -92,31 +92,8 @@ std::string LanguageName(const std::string& code) {
   return code;
 }
 
-namespace {
-
-// The codes of the catalogues in `program_folder`'s locale/, sorted;
-// English, which needs none, not among them. Translates nothing: the
-// start looks here before it chooses the language.
-std::vector<std::string> CatalogueCodes(const std::string& program_folder) {
-  std::vector<std::string> codes;
-  std::error_code ec;
-  const fs::path locale = PathFromUtf8(program_folder + "locale");
-  for (fs::directory_iterator it(locale, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string code = Utf8FromPath(it->path().filename());
-    std::error_code missing;
-    if (code != "en" && IsLanguageCode(code) &&
-        fs::is_regular_file(it->path() / "LC_MESSAGES" / (std::string(kTextDomain) + ".mo"),
-                            missing))
-      codes.push_back(code);
-  }
-  std::sort(codes.begin(), codes.end());
-  return codes;
-}
-
-}  // namespace
-
 std::vector<LanguageChoice> LanguageChoices(const std::string& program_folder) {
-  const std::vector<std::string> codes = CatalogueCodes(program_folder);
+  const std::vector<std::string> codes = CatalogueLanguages(program_folder);
   // Translators: the first entry of the About box's list of languages.
   std::vector<LanguageChoice> choices = {{"", Tr("The desktop's language")},
                                          {"en", LanguageName("en")}};
@@ -1091,7 +1068,7 @@ std::string SetStartLanguage(const std::vector<std::string>& args,
   // The codes alone: no text is made before the language is set.
   const std::string option = ParseProgramOptions(args).language;
   std::vector<LanguageChoice> available = {{"en", ""}};
-  for (const std::string& code : CatalogueCodes(program_folder)) available.push_back({code, ""});
+  for (const std::string& code : CatalogueLanguages(program_folder)) available.push_back({code, ""});
   const std::string code =
       StartLanguage(option, Settings::Read(settings_path).Value(kLanguageSetting), available);
   SetLanguage(code);

@@ -15,6 +15,7 @@
 #include "os/utf8_path.h"
 #include "pictures/surface.h"
 #include "raster/phone_colours.h"
+#include "tools/makesis/unicode.h"
 
 namespace sz {
 namespace {
@@ -185,32 +186,6 @@ constexpr std::pair<char32_t, char32_t> kSameShape[] = {
     {U'\u0435', 'e'}, {U'\u043E', 'o'}, {U'\u0440', 'p'},
 };
 
-// The characters of UTF-8 `text`; a byte that starts no well-formed
-// character stands for itself (and finds no glyph).
-std::u32string CharactersOf(std::string_view text) {
-  std::u32string out;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    const std::size_t extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
-    char32_t c = extra == 0 ? lead : lead & (0x3F >> extra);
-    std::size_t k = 1;
-    for (; k <= extra && i + k < text.size(); ++k) {
-      const auto next = static_cast<unsigned char>(text[i + k]);
-      if ((next & 0xC0) != 0x80) break;
-      c = (c << 6) | (next & 0x3F);
-    }
-    if (k <= extra) {
-      out += lead;
-      ++i;
-      continue;
-    }
-    out += c;
-    i += extra + 1;
-  }
-  return out;
-}
-
 const Glyph* GlyphOf(char32_t c) {
   for (const auto& [letter, latin] : kSameShape)
     if (c == letter) c = latin;
@@ -224,7 +199,7 @@ int GlyphWidth(const Glyph& g) { return static_cast<int>(std::string_view(g.rows
 // character the font lacks takes a space's room.
 int TextWidth(std::string_view text) {
   int width = 0;
-  for (char32_t c : CharactersOf(text)) {
+  for (char32_t c : FromUtf8(text)) {
     const Glyph* g = GlyphOf(c);
     width += (g ? GlyphWidth(*g) : GlyphWidth(*GlyphOf(' '))) + 1;
   }
@@ -235,7 +210,7 @@ int TextWidth(std::string_view text) {
 // (left, top), each font pixel `scale` x `scale`.
 template <typename Plot>
 void ForEachInk(std::string_view text, int left, int top, int scale, Plot plot) {
-  for (char32_t c : CharactersOf(text)) {
+  for (char32_t c : FromUtf8(text)) {
     const Glyph* g = GlyphOf(c);
     if (!g) g = GlyphOf(' ');
     const int width = GlyphWidth(*g);
@@ -407,7 +382,7 @@ std::vector<std::string> PhoneViewDrawnTexts() {
 }
 
 bool PhoneFontDraws(std::string_view text) {
-  for (char32_t c : CharactersOf(text))
+  for (char32_t c : FromUtf8(text))
     if (!GlyphOf(c)) return false;
   return true;
 }

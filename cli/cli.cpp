@@ -361,7 +361,8 @@ int CliMain(const std::vector<std::string>& argv, const std::string& program_fol
     log << CliUsage(Tr);
     return kCliBadArguments;
   }
-  // --language holds for what is said about the arguments too.
+  // --language holds for what is said about the arguments too, so it is
+  // set before they are parsed (the last one given wins).
   for (std::size_t i = 0; i < argv.size(); ++i) {
     const std::string code = argv[i].rfind("--language=", 0) == 0 ? argv[i].substr(11)
                              : argv[i] == "--language" && i + 1 < argv.size() ? argv[i + 1]
@@ -374,8 +375,6 @@ int CliMain(const std::vector<std::string>& argv, const std::string& program_fol
     log << err.message << '\n';
     return kCliBadArguments;
   }
-  // The caller chose the desktop's language already (main.cpp).
-  if (!args.language.empty()) SetLanguage(args.language);
   return RunCli(args, program_folder, out, log);
 }
 

@@ -2,10 +2,13 @@
 
 #include <libintl.h>
 
+#include <algorithm>
 #include <atomic>
+#include <filesystem>
 #include <mutex>
 
 #include "os/process.h"
+#include "os/utf8_path.h"
 
 namespace sz {
 namespace {
@@ -58,6 +61,23 @@ std::string FillIn(std::string_view text, std::initializer_list<std::string_view
     out += text[i];
   }
   return out;
+}
+
+std::vector<std::string> CatalogueLanguages(const std::string& program_folder) {
+  namespace fs = std::filesystem;
+  std::vector<std::string> codes;
+  std::error_code ec;
+  const fs::path locale = PathFromUtf8(program_folder + "locale");
+  for (fs::directory_iterator it(locale, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string code = Utf8FromPath(it->path().filename());
+    std::error_code missing;
+    if (code != "en" && IsLanguageCode(code) &&
+        fs::is_regular_file(it->path() / "LC_MESSAGES" / (std::string(kTextDomain) + ".mo"),
+                            missing))
+      codes.push_back(code);
+  }
+  std::sort(codes.begin(), codes.end());
+  return codes;
 }
 
 std::string LanguageInEffect() {

@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace sz {
 
@@ -49,6 +50,11 @@ std::string FillIn(std::string_view text, std::initializer_list<std::string_view
 // no language code at all. Call it before the first Tr; later calls work
 // too (the tests switch languages).
 bool SetLanguage(const std::string& code);
+
+// The codes of the catalogues in `program_folder`'s locale/ (the folder
+// ending in a separator), sorted; English, which needs none, not among
+// them. Translates nothing: a start looks here before it chooses.
+std::vector<std::string> CatalogueLanguages(const std::string& program_folder);
 
 // The code of the language Tr speaks now ("de", "pt_BR"), as its catalogue
 // names itself; "en" while no catalogue is in effect. For other libraries'

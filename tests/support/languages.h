@@ -4,10 +4,6 @@
 // on) into the locale/ folder where SetLanguage looks. Header only.
 #pragma once
 
-#include <libintl.h>
-
-#include <algorithm>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -15,41 +11,27 @@
 
 #include "os/process.h"
 #include "os/translate.h"
-#include "os/utf8_path.h"
 
 namespace sz::test {
 
 // "en" first, then each code with a catalogue beside the test programs, in
 // name order: a new po/<code>.po is tested without a word changed here.
 inline std::vector<std::string> BuiltLanguages() {
-  std::vector<std::string> codes;
-  std::error_code ec;
-  const std::filesystem::path folder = PathFromUtf8(ThisProgramFolder() + "locale");
-  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string code = Utf8FromPath(it->path().filename());
-    std::error_code ignored;
-    if (code != "en" && std::filesystem::is_regular_file(
-                            it->path() / "LC_MESSAGES" / (std::string(kTextDomain) + ".mo"), ignored))
-      codes.push_back(code);
-  }
-  std::sort(codes.begin(), codes.end());
-  codes.insert(codes.begin(), "en");
+  std::vector<std::string> codes = {"en"};
+  for (const std::string& code : CatalogueLanguages(ThisProgramFolder())) codes.push_back(code);
   return codes;
 }
 
 // Tr speaks `code` while the scope lives; English again after, as
 // scripts/test.sh runs every test. Fails the test when `code`'s catalogue
-// is not the one in effect (gettext's header of the catalogue names its
-// language).
+// is not the one in effect.
 class InLanguage {
  public:
   explicit InLanguage(const std::string& code) {
     if (!SetLanguage(code)) ADD_FAILURE() << "no language code: " << code;
-    if (code != "en") {
-      const std::string header = dgettext(kTextDomain, "");
-      EXPECT_NE(header.find("Language: " + code + "\n"), std::string::npos)
+    if (code != "en")
+      EXPECT_EQ(LanguageInEffect(), code)
           << code << ": its catalogue is not in effect (" << ThisProgramFolder() << "locale)";
-    }
   }
   ~InLanguage() { SetLanguage("en"); }
   InLanguage(const InLanguage&) = delete;
